@@ -1,0 +1,27 @@
+// The screen, standard output and the end of the process. Messages go to the screen, the result
+// command alone to standard output.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace dirhop {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Writes text at the cursor on the user's screen; it never reaches standard output.
+  virtual void screen(std::string_view text) = 0;
+
+  // Adds text to standard output; it is held until flushOutput.
+  virtual void out(std::string_view text) = 0;
+
+  // Writes out what standard output holds. False when it could not be written whole.
+  virtual bool flushOutput() = 0;
+};
+
+// Screen: the controlling terminal when it can be opened for writing, else standard error.
+std::unique_ptr<Console> makePosixConsole();
+
+}  // namespace dirhop

@@ -1,0 +1,55 @@
+// The screen is the controlling terminal, opened on the first message, so that messages stay
+// visible while the caller captures standard output; without a terminal, standard error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/console.h"
+
+namespace dirhop {
+namespace {
+
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+class PosixConsole final : public Console {
+ public:
+  ~PosixConsole() override {
+    if (screenFd_ > STDERR_FILENO) close(screenFd_);
+  }
+
+  void screen(std::string_view text) override {
+    if (screenFd_ < 0) {
+      screenFd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (screenFd_ < 0) screenFd_ = STDERR_FILENO;
+    }
+    writeAll(screenFd_, text);  // nowhere left to report a failure to
+  }
+
+  void out(std::string_view text) override { pending_ += text; }
+
+  bool flushOutput() override {
+    bool written = writeAll(STDOUT_FILENO, pending_);
+    pending_.clear();
+    return written;
+  }
+
+ private:
+  int screenFd_ = -1;
+  std::string pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> makePosixConsole() { return std::make_unique<PosixConsole>(); }
+
+}  // namespace dirhop

@@ -1,0 +1,46 @@
+#include "search/drive_list.h"
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "search/messages.h"
+
+namespace dirhop {
+
+std::string withLetter(const char* text, char letter) {
+  std::string out = text;
+  out[out.find('X')] = letter;
+  return out;
+}
+
+bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
+  char letter = s.driveList[s.currentDrive];
+  bool present = letter >= 'A' && letter <= 'Z' && fs.selectDrive(letter);
+  if (!present) {
+    console.screen(withLetter(msg::kDriveNotFound, letter));
+    return false;
+  }
+  // By position, not by letter: a drive named twice shows ", X:" on its second turn.
+  console.screen(withLetter(s.currentDrive == 0 ? msg::kSearchingFirst : msg::kSearchingNext, letter));
+  return true;
+}
+
+bool anotherDriveFollows(const SearchState& s) {
+  return s.driveInUse() && s.currentDrive + 1 < s.driveList.size();
+}
+
+bool switchDrive(SearchState& s, FileSystem& fs, Console& console) {
+  ++s.currentDrive;
+  if (!selectDrive(s, fs, console)) return false;
+  clearLevels(s);
+  s.level = s.startLevel;
+  s.levelOffset = s.startLevel - (s.firstAbbrevIndex - 1);
+  s.candidates.rewind({});  // nothing of the earlier drive is reachable any more
+  Candidate* start = newCandidate(s, 0, "", '\0', "");
+  s.levelHead[s.level] = start;
+  s.levelCursor[s.level] = start;
+  s.levelMark[s.level + 1] = s.candidates.mark();
+  s.rootEntered = fs.changeToRoot();
+  return true;
+}
+
+}  // namespace dirhop

@@ -1,0 +1,35 @@
+// Every text the program shows the user or writes as its result, byte for byte. A screen line
+// ends with a line feed and then a carriage return.
+#pragma once
+
+namespace dirhop::msg {
+
+// Usage, shown when the command line holds no abbreviation.
+inline constexpr char kUsageBanner[] = "dirhop: jump to a directory by abbreviating each level of its path\n\r";
+inline constexpr char kUsageExample[] =
+    "dirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\r";
+inline constexpr char kUsageSeeAlso[] = "see z_englsh.doc or z_german.doc !";
+
+inline constexpr char kSeparator[] = "Use blank instead of backslash or slash!";
+
+// Drives: X stands for the drive letter.
+inline constexpr char kDriveNotFound[] = "drive X: not found. Edit z.cmd and y.cmd!\n\r";
+inline constexpr char kSearchingFirst[] = "searching X:";
+inline constexpr char kSearchingNext[] = ", X:";
+
+// The end of a search that found nothing; preceded by kLineBreak while a drive is in use.
+inline constexpr char kLineBreak[] = "\n\r";
+inline constexpr char kBudgetExhausted[] = "Stack is limited. Be more concrete!";
+inline constexpr char kNotFound[] = "Sorry, similar directory names not found.";
+
+// Failures of the environment.
+inline constexpr char kNoCurrentDir[] =
+    "Cannot read the current directory (was it removed?). Change to an existing directory first.";
+inline constexpr char kOutOfMemory[] = "Out of memory.";
+inline constexpr char kOutputFailed[] = "Cannot write the result command to standard output.";
+
+// The result command: an optional drive line, then "cd " and the path.
+inline constexpr char kDriveLine[] = "X:\n";
+inline constexpr char kChangeDir[] = "cd ";
+
+}  // namespace dirhop::msg

@@ -1,0 +1,121 @@
+#!/usr/bin/env bats
+# The real z_subprg on real trees. Z_SUBPRG names the binary under test.
+
+setup() {
+  : "${Z_SUBPRG:?Z_SUBPRG must name the z_subprg binary}"
+  T=$(cd "$(mktemp -d)" && pwd -P)
+  cd "$T" || return 1
+}
+
+teardown() {
+  cd /
+  chmod -R u+rwx "$T" 2>/dev/null
+  rm -rf "$T"
+}
+
+# Runs z_subprg with stdout and the screen (stderr, no terminal here) kept apart.
+run_z() {
+  set +e
+  "$Z_SUBPRG" "$@" >"$T.out" 2>"$T.err" </dev/null
+  status=$?
+  out=$(cat "$T.out"; printf x); out=${out%x}
+  err=$(cat "$T.err"; printf x); err=${err%x}
+  rm -f "$T.out" "$T.err"
+  set -e
+}
+
+@test "usage text, exit 1, nothing on standard output" {
+  run_z
+  [ "$status" -eq 1 ]
+  [ "$out" = "" ]
+  [ "$err" = $'dirhop: jump to a directory by abbreviating each level of its path\n\rdirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\rsee z_englsh.doc or z_german.doc !' ]
+}
+
+@test "separator message" {
+  run_z ab/cd
+  [ "$status" -eq 1 ]
+  [ "$err" = "Use blank instead of backslash or slash!" ]
+  [ "$out" = "" ]
+}
+
+@test "relative search finds a nested directory; no line end" {
+  mkdir -p abcdef/ghijklm other
+  run_z .ab gh
+  [ "$status" -eq 0 ]
+  [ "$err" = "" ]
+  [ "$out" = "cd $T/abcdef/ghijklm" ]
+}
+
+@test "names keep their case on a case-sensitive file system" {
+  mkdir -p Projects/Src
+  run_z .pro SRC
+  [ "$status" -eq 0 ]
+  [ "$out" = "cd $T/Projects/Src" ]
+}
+
+@test "backtracks past a directory without a match" {
+  mkdir -p alpha/docs atlas/tools
+  run_z .a t
+  [ "$out" = "cd $T/atlas/tools" ]
+}
+
+@test "failure message, exit 1" {
+  mkdir -p alpha
+  run_z .a zz
+  [ "$status" -eq 1 ]
+  [ "$err" = "Sorry, similar directory names not found." ]
+  [ "$out" = "" ]
+}
+
+@test "budget message after 13,743 steps" {
+  for i in $(seq 1 120); do mkdir -p "a$i"; (cd "a$i" && mkdir $(seq -f 'b%g' 1 120)); done
+  run_z .a b zz
+  [ "$status" -eq 1 ]
+  [ "$err" = "Stack is limited. Be more concrete!" ]
+  [ "$out" = "" ]
+}
+
+@test "hidden directories, files and links" {
+  mkdir -p .hidden/target real/target
+  touch plainfile
+  ln -s real link
+  run_z .hid
+  [ "$status" -eq 1 ]
+  run_z .plainf
+  [ "$status" -eq 1 ]
+  run_z .lin tar
+  [ "$out" = "cd $T/link/target" ]
+}
+
+@test "a deleted current directory is reported" {
+  mkdir gone
+  cd gone
+  rmdir "$T/gone"
+  run_z .a
+  [ "$status" -eq 1 ]
+  [ "$err" = "Cannot read the current directory (was it removed?). Change to an existing directory first." ]
+  [ "$out" = "" ]
+}
+
+@test "hostile names are entered by eval and nothing in them runs" {
+  names=('$(touch pwned)' '`touch pwned`' 'a;touch pwned' "it's" 'say "hi"' 'back\' $'new\nline' 'sp ace' '!bang' $'\xff\xfe')
+  for name in "${names[@]}"; do
+    mkdir "$T/q$name"
+    out=$(cd "$T" && sh -c 'eval "$("$0" ".q")" && pwd' "$Z_SUBPRG"; printf x)
+    out=${out%x}
+    [ "$out" = "$T/q$name"$'\n' ] || { echo "failed for: $name -> $out"; return 1; }
+    [ ! -e "$T/pwned" ] && [ ! -e pwned ]
+    rmdir "$T/q$name"
+  done
+}
+
+@test "write failure on standard output is reported" {
+  mkdir -p abc
+  set +e
+  "$Z_SUBPRG" .ab >/dev/full 2>"$T.err"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ]
+  [ "$(cat "$T.err")" = "Cannot write the result command to standard output." ]
+  rm -f "$T.err"
+}

@@ -1,0 +1,191 @@
+#include "platform/fake_platform.h"
+
+#include <algorithm>
+
+#include "search/command_line.h"
+
+namespace dirhop::testing {
+namespace {
+
+constexpr PlatformTraits kFakeTraits{'\\', false, true, CommandSyntax::kCommandInterpreter};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  return out;
+}
+
+std::vector<std::string> split(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// "C:\a\b" -> drive C and {a, b}.
+char splitDrive(std::string_view path, std::vector<std::string>& parts) {
+  parts = split(path.substr(2));
+  return path[0];
+}
+
+}  // namespace
+
+FakeFileSystem::FakeFileSystem() { drive('C'); }
+
+FakeFileSystem& FakeFileSystem::drive(char letter) {
+  roots_[letter];
+  driveMap |= 1u << (letter - 'A');
+  return *this;
+}
+
+FakeFileSystem::Node& FakeFileSystem::add(std::string_view path, bool isDir) {
+  std::vector<std::string> parts;
+  char letter = splitDrive(path, parts);
+  drive(letter);
+  Node* node = &roots_[letter];
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    auto it = std::find_if(node->children.begin(), node->children.end(),
+                           [&](const auto& c) { return lower(c->name) == lower(parts[i]); });
+    if (it == node->children.end()) {
+      node->children.push_back(std::make_unique<Node>());
+      node->children.back()->name = parts[i];
+      it = std::prev(node->children.end());
+    }
+    node = it->get();
+  }
+  node->isDir = isDir;
+  return *node;
+}
+
+FakeFileSystem& FakeFileSystem::dir(std::string_view path) {
+  add(path, true);
+  return *this;
+}
+FakeFileSystem& FakeFileSystem::file(std::string_view path) {
+  add(path, false);
+  return *this;
+}
+FakeFileSystem& FakeFileSystem::hiddenDir(std::string_view path) {
+  add(path, true).hidden = true;
+  return *this;
+}
+FakeFileSystem& FakeFileSystem::failListing(std::string_view path) {
+  add(path, true).failList = true;
+  return *this;
+}
+FakeFileSystem& FakeFileSystem::failEntering(std::string_view path) {
+  add(path, true).failEnter = true;
+  return *this;
+}
+FakeFileSystem& FakeFileSystem::current(std::string_view path) {
+  std::vector<std::string> parts;
+  drive_ = splitDrive(path, parts);
+  add(path, true);
+  cwd_[drive_] = parts;
+  return *this;
+}
+
+std::vector<std::string> FakeFileSystem::calls(std::string_view kind) const {
+  std::vector<std::string> out;
+  for (const std::string& entry : log) {
+    if (entry.rfind(kind, 0) == 0) out.push_back(entry);
+  }
+  return out;
+}
+
+FakeFileSystem::Node* FakeFileSystem::find(char letter, const std::vector<std::string>& parts) {
+  auto root = roots_.find(letter);
+  if (root == roots_.end()) return nullptr;
+  Node* node = &root->second;
+  for (const std::string& part : parts) {
+    auto it = std::find_if(node->children.begin(), node->children.end(), [&](const auto& c) {
+      return c->isDir && lower(c->name) == lower(part);
+    });
+    if (it == node->children.end()) return nullptr;
+    node = it->get();
+  }
+  return node;
+}
+
+std::string FakeFileSystem::currentText() const {
+  std::string text;
+  auto it = cwd_.find(drive_);
+  if (it == cwd_.end()) return text;
+  for (const std::string& part : it->second) text += (text.empty() ? "" : "\\") + part;
+  return text;
+}
+
+const PlatformTraits& FakeFileSystem::traits() const { return kFakeTraits; }
+
+void FakeFileSystem::listCurrent(ListingSink& sink) {
+  log.push_back(std::string("list ") + drive_ + ":\\" + currentText());
+  Node* node = find(drive_, cwd_[drive_]);
+  if (node == nullptr || node->failList) return;
+  if (!cwd_[drive_].empty()) {
+    sink.entry(".", true);
+    sink.entry("..", true);
+  }
+  for (const auto& child : node->children) {
+    if (!child->hidden) sink.entry(child->name, child->isDir);
+  }
+}
+
+bool FakeFileSystem::changeDir(const char* path) {
+  log.push_back(std::string("cd ") + path);
+  std::vector<std::string> parts = split(path);
+  Node* node = find(drive_, parts);
+  if (node == nullptr || node->failEnter) return false;
+  cwd_[drive_] = parts;
+  return true;
+}
+
+bool FakeFileSystem::changeToRoot() {
+  log.push_back("root");
+  Node* root = find(drive_, {});
+  if (root == nullptr || root->failEnter) return false;
+  cwd_[drive_].clear();
+  return true;
+}
+
+bool FakeFileSystem::currentDir(std::string& text) {
+  log.push_back("pwd");
+  if (failCurrentDir) return false;
+  text = currentText();
+  return true;
+}
+
+bool FakeFileSystem::selectDrive(char letter) {
+  log.push_back(std::string("drive ") + letter);
+  if ((driveMap & (1u << (letter - 'A'))) == 0) return false;
+  drive_ = letter;
+  return true;
+}
+
+void FakeConsole::out(std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') output += '\r';
+    output += c;
+  }
+}
+
+bool FakeConsole::flushOutput() {
+  flushed = true;
+  return !outputFails;
+}
+
+RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args) {
+  FakeConsole console;
+  SearchState state;
+  std::vector<std::string> argv{"C:\\TOOLS\\Z_SUBPRG.EXE"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  int code = runCommandLine(state, argv, fs, console);
+  console.flushOutput();
+  return {code, console.screenText, console.output, state.stepsTaken};
+}
+
+}  // namespace dirhop::testing

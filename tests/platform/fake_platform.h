@@ -1,0 +1,90 @@
+// An in-memory platform that behaves like a drive-letter system: backslash paths, drives A to Z
+// with a drive map, case-insensitive names, listings in the order the test gives (with "." and
+// ".." ahead of a subdirectory's entries), a screen buffer and text-mode standard output. It logs
+// every call so tests can check how the search walked.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "search/search_state.h"
+
+namespace dirhop::testing {
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  // Drive C is present and current, at its root.
+  FakeFileSystem();
+
+  // Adds the directories along `path` ("C:\alpha\docs"); siblings list in the order first added.
+  FakeFileSystem& dir(std::string_view path);
+  FakeFileSystem& file(std::string_view path);
+  FakeFileSystem& hiddenDir(std::string_view path);
+  FakeFileSystem& drive(char letter);  // a present drive with an empty root
+  FakeFileSystem& failListing(std::string_view path);
+  FakeFileSystem& failEntering(std::string_view path);
+  // Makes `path` ("D:\os2\apps") the current drive and directory.
+  FakeFileSystem& current(std::string_view path);
+
+  bool failCurrentDir = false;
+  std::uint32_t driveMap = 0;       // bit 0 for A up to bit 25 for Z
+  std::vector<std::string> log;     // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd"
+
+  // What the search asked for, with the entries of one kind only ("cd \a" ...).
+  std::vector<std::string> calls(std::string_view kind) const;
+
+  const PlatformTraits& traits() const override;
+  void listCurrent(ListingSink& sink) override;
+  bool changeDir(const char* path) override;
+  bool changeToRoot() override;
+  bool currentDir(std::string& text) override;
+  bool selectDrive(char letter) override;
+  std::string resultPath(std::string_view path) const override { return std::string(path); }
+
+ private:
+  struct Node {
+    std::string name;
+    bool isDir = true;
+    bool hidden = false;
+    bool failList = false;
+    bool failEnter = false;
+    std::vector<std::unique_ptr<Node>> children;
+  };
+
+  Node* find(char drive, const std::vector<std::string>& parts);
+  Node& add(std::string_view path, bool isDir);
+  std::string currentText() const;
+
+  std::map<char, Node> roots_;
+  char drive_ = 'C';
+  std::map<char, std::vector<std::string>> cwd_;  // current directory of each drive
+};
+
+class FakeConsole final : public Console {
+ public:
+  std::string screenText;
+  std::string output;  // as it leaves the process: each line feed as carriage return, line feed
+  bool flushed = false;
+  bool outputFails = false;
+
+  void screen(std::string_view text) override { screenText += text; }
+  void out(std::string_view text) override;
+  bool flushOutput() override;
+};
+
+// One whole run of the program on the fake platform, as the process would end it.
+struct RunResult {
+  int exitCode;
+  std::string screen;
+  std::string output;
+  long steps;
+};
+RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args);
+
+}  // namespace dirhop::testing

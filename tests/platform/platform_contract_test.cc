@@ -1,0 +1,148 @@
+// The same checks of the file-system seam against the in-memory platform and the real one, so
+// the stand-in the search tests rely on cannot drift from the system.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/fake_platform.h"
+#include "platform/file_system.h"
+
+namespace dirhop {
+namespace {
+
+using ::testing::UnorderedElementsAre;
+
+// A small tree under a top directory: sub/inner, a hidden directory, a file, a link to sub, and a
+// directory that cannot be listed.
+class Tree {
+ public:
+  virtual ~Tree() = default;
+  virtual FileSystem& fs() = 0;
+  virtual std::string path(const std::string& relative) = 0;  // absolute, in the platform's form
+  virtual bool hasLinks() = 0;
+  virtual bool canLock() = 0;
+};
+
+class FakeTree final : public Tree {
+ public:
+  FakeTree() {
+    fs_.dir("C:\\top\\sub\\inner").hiddenDir("C:\\top\\.hid").file("C:\\top\\f");
+    fs_.failListing("C:\\top\\locked");
+  }
+  FileSystem& fs() override { return fs_; }
+  std::string path(const std::string& relative) override {
+    std::string p = "\\top\\" + relative;
+    for (char& c : p) c = c == '/' ? '\\' : c;
+    return p;
+  }
+  bool hasLinks() override { return false; }
+  bool canLock() override { return true; }
+
+ private:
+  testing::FakeFileSystem fs_;
+};
+
+class PosixTree final : public Tree {
+ public:
+  PosixTree() : fs_(makePosixFileSystem()) {
+    char templ[] = "/tmp/dirhop-contract-XXXXXX";
+    char resolved[PATH_MAX];
+    top_ = realpath(mkdtemp(templ), resolved);
+    mkdir((top_ + "/sub").c_str(), 0755);
+    mkdir((top_ + "/sub/inner").c_str(), 0755);
+    mkdir((top_ + "/.hid").c_str(), 0755);
+    close(open((top_ + "/f").c_str(), O_CREAT | O_WRONLY, 0644));
+    symlink("sub", (top_ + "/lnk").c_str());
+    symlink("f", (top_ + "/flnk").c_str());
+    mkdir((top_ + "/locked").c_str(), 0755);
+    chmod((top_ + "/locked").c_str(), 0300);  // can be entered, not read
+  }
+  ~PosixTree() override {
+    chdir("/");
+    std::system(("chmod -R u+rwx '" + top_ + "' && rm -rf '" + top_ + "'").c_str());
+  }
+  FileSystem& fs() override { return *fs_; }
+  std::string path(const std::string& relative) override { return top_ + "/" + relative; }
+  bool hasLinks() override { return true; }
+  bool canLock() override { return geteuid() != 0; }  // root reads any directory
+
+ private:
+  std::unique_ptr<FileSystem> fs_;
+  std::string top_;
+};
+
+class Listing final : public ListingSink {
+ public:
+  std::map<std::string, bool> entries;
+  void entry(std::string_view name, bool isDirectory) override {
+    if (name != "." && name != "..") entries[std::string(name)] = isDirectory;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, isDir] : entries) out.push_back(name + (isDir ? "/" : ""));
+    return out;
+  }
+};
+
+class PlatformContractTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "InMemory") {
+      tree_ = std::make_unique<FakeTree>();
+    } else {
+      tree_ = std::make_unique<PosixTree>();
+    }
+  }
+  std::unique_ptr<Tree> tree_;
+};
+
+TEST_P(PlatformContractTest, ListingSkipsHiddenAndMarksDirectories) {
+  FileSystem& fs = tree_->fs();
+  ASSERT_TRUE(fs.changeDir(tree_->path("").c_str()));
+  Listing listing;
+  fs.listCurrent(listing);
+  if (tree_->hasLinks()) {
+    // A link to a directory counts as one, as cd follows it; a link to a file does not.
+    EXPECT_THAT(listing.names(), UnorderedElementsAre("f", "flnk", "lnk/", "locked/", "sub/"));
+  } else {
+    EXPECT_THAT(listing.names(), UnorderedElementsAre("f", "locked/", "sub/"));
+  }
+}
+
+TEST_P(PlatformContractTest, ChangeDirectoryAndReadItBack) {
+  FileSystem& fs = tree_->fs();
+  std::string sub = tree_->path("sub/inner");
+  ASSERT_TRUE(fs.changeDir(sub.c_str()));
+  std::string text;
+  ASSERT_TRUE(fs.currentDir(text));
+  EXPECT_EQ(text, sub.substr(1));  // without the leading separator
+
+  EXPECT_FALSE(fs.changeDir(tree_->path("missing").c_str()));
+  ASSERT_TRUE(fs.currentDir(text));
+  EXPECT_EQ(text, sub.substr(1));  // a failed change leaves the directory where it was
+}
+
+TEST_P(PlatformContractTest, UnlistableDirectoryListsEmpty) {
+  if (!tree_->canLock()) GTEST_SKIP() << "running as root: every directory can be read";
+  FileSystem& fs = tree_->fs();
+  fs.changeDir(tree_->path("").c_str());
+  ASSERT_TRUE(fs.changeDir(tree_->path("locked").c_str()));
+  Listing listing;
+  fs.listCurrent(listing);
+  EXPECT_TRUE(listing.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, PlatformContractTest, ::testing::Values("InMemory", "Posix"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace dirhop

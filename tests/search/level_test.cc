@@ -1,0 +1,146 @@
+#include "search/level.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/fake_platform.h"
+
+namespace dirhop {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::FakeFileSystem;
+
+struct Ranked {
+  std::vector<std::string> paths;
+  std::vector<int> positions;
+};
+
+// Builds the level below the root of drive C for `abbrev` and reads the ranked list back.
+Ranked rankRoot(FakeFileSystem& fs, std::string abbrev) {
+  SearchState s;
+  s.argCount = 2;
+  s.args = {"z_subprg", std::move(abbrev)};
+  s.levelHead.assign(2, nullptr);
+  s.levelCursor.assign(2, nullptr);
+  s.levelMark.assign(3, {});
+  s.levelCursor[0] = s.levelHead[0] = newCandidate(s, 0, "", '\0', "");
+  s.levelMark[1] = s.candidates.mark();
+  s.level = 1;
+  fs.changeToRoot();
+  buildLevel(s, fs, true);
+  Ranked r;
+  for (Candidate* c = s.levelHead[1]; c != nullptr; c = c->next) {
+    r.paths.emplace_back(c->path, c->pathLength);
+    r.positions.push_back(c->position);
+  }
+  return r;
+}
+
+Ranked rankNames(const std::string& abbrev, const std::vector<std::string>& listing) {
+  FakeFileSystem fs;
+  for (const std::string& name : listing) fs.dir("C:\\" + name);
+  return rankRoot(fs, abbrev);
+}
+
+std::vector<std::string> withRoot(const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& n : names) paths.push_back("\\" + n);
+  return paths;
+}
+
+TEST(RankingTest, WorkedOrderingsKeepTheInsertionRuleExactly) {
+  struct Row {
+    const char* comment;
+    std::string abbrev;
+    std::vector<std::string> listing;
+    std::vector<std::string> ranked;
+  };
+  const Row rows[] = {
+      {"positions then length", "ab", {"lab", "abc", "ab", "tab", "able", "slab"},
+       {"abc", "ab", "able", "lab", "tab", "slab"}},
+      {"mixed positions", "doc", {"mydocs", "docs", "documents", "doc", "olddoc", "xdoc"},
+       {"docs", "doc", "documents", "xdoc", "mydocs", "olddoc"}},
+      {"the head keeps its place against a shorter equal", "ab", {"abcd", "abc", "ab"},
+       {"abcd", "ab", "abc"}},
+      {"equal lengths keep listing order behind the head", "ab", {"abx", "ab", "aby", "abz"},
+       {"abx", "ab", "aby", "abz"}},
+      {"a displaced head stays ahead of later equals", "b", {"abcdef", "ab", "b", "xb"},
+       {"b", "xb", "abcdef", "ab"}},
+      {"star admits everything at position 0", "*", {"beta", "al", "gamma", "pi"},
+       {"beta", "al", "pi", "gamma"}},
+      {"overlapping abbreviation, non-match dropped", "aab", {"aaab", "aaabaab", "ab"},
+       {"aaab", "aaabaab"}},
+      {"star with more text orders as star alone", "*ab", {"beta", "al", "gamma", "pi"},
+       {"beta", "al", "pi", "gamma"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    EXPECT_THAT(rankNames(row.abbrev, row.listing).paths, ElementsAreArray(withRoot(row.ranked)));
+  }
+}
+
+TEST(RankingTest, PositionIsOfTheFirstOccurrence) {
+  EXPECT_THAT(rankNames("ab", {"lab", "abc", "ab", "tab", "able", "slab"}).positions,
+              ElementsAre(1, 1, 1, 2, 2, 3));
+  EXPECT_THAT(rankNames("aab", {"aaab", "aaabaab"}).positions, ElementsAre(2, 2));
+  EXPECT_THAT(rankNames("", {"x", "yy"}).positions, ElementsAre(1, 1));
+  EXPECT_THAT(rankNames("*", {"x", "a*b"}).positions, ElementsAre(0, 2));
+}
+
+TEST(RankingTest, MatchIgnoresCaseOfAToZOnly) {
+  Ranked r = rankNames("PRO", {"Projects"});
+  EXPECT_THAT(r.paths, ElementsAre("\\projects"));
+  EXPECT_THAT(r.positions, ElementsAre(1));
+  // 0xC4 and 0xE4 (A and a with diaeresis in Latin-1) are no A to Z: they never match each other.
+  EXPECT_TRUE(rankNames("\xe4", {"\xc4rger"}).paths.empty());
+  EXPECT_THAT(rankNames("\xc4", {"\xc4rger"}).paths, ElementsAre("\\\xc4rger"));
+}
+
+TEST(RankingTest, OnlySubdirectoriesBecomeCandidates) {
+  FakeFileSystem fs;
+  fs.dir("C:\\sub\\inner").file("C:\\subfile").hiddenDir("C:\\subhidden").dir("C:\\other");
+  fs.changeDir("\\sub");
+  // Below the root the listing also holds "." and ".."; an empty abbreviation admits all names.
+  SearchState s;
+  s.argCount = 3;
+  s.args = {"z_subprg", "sub", ""};
+  s.levelHead.assign(3, nullptr);
+  s.levelCursor.assign(3, nullptr);
+  s.levelMark.assign(4, {});
+  s.levelCursor[1] = newCandidate(s, 1, "\\sub", '\0', "");
+  s.levelMark[2] = s.candidates.mark();
+  s.level = 2;
+  s.levelOffset = 0;
+  buildLevel(s, fs, true);
+  ASSERT_NE(s.levelHead[2], nullptr);
+  EXPECT_STREQ(s.levelHead[2]->path, "\\sub\\inner");
+  EXPECT_EQ(s.levelHead[2]->next, nullptr);
+
+  FakeFileSystem files;
+  files.dir("C:\\sub").file("C:\\subfile").hiddenDir("C:\\subhidden");
+  EXPECT_THAT(rankRoot(files, "sub").paths, ElementsAre("\\sub"));
+}
+
+TEST(RankingTest, UnlistableDirectoryGivesAnEmptyLevel) {
+  FakeFileSystem fs;
+  fs.dir("C:\\abc").failListing("C:");
+  EXPECT_TRUE(rankRoot(fs, "a").paths.empty());
+}
+
+TEST(RankingTest, LiteralInsertionMatchesTheRuleOnEdgeShapes) {
+  // Equal positions never displace the head, whatever the lengths.
+  Candidate a{nullptr, 1, 5, {}}, b{nullptr, 1, 2, {}}, c{nullptr, 0, 9, {}};
+  Candidate* head = nullptr;
+  insertCandidate(head, &a);
+  insertCandidate(head, &b);
+  EXPECT_EQ(head, &a);
+  EXPECT_EQ(a.next, &b);
+  insertCandidate(head, &c);
+  EXPECT_EQ(head, &c);
+  EXPECT_EQ(c.next, &a);
+}
+
+}  // namespace
+}  // namespace dirhop

@@ -1,0 +1,132 @@
+#include "search/search_driver.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/fake_platform.h"
+
+namespace dirhop {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+using testing::FakeFileSystem;
+using testing::runProgram;
+
+FakeFileSystem alphaAtlasBeta() {
+  FakeFileSystem fs;
+  fs.dir("C:\\alpha\\docs").dir("C:\\beta\\test").dir("C:\\atlas\\tools");
+  return fs;
+}
+
+TEST(SearchStepTest, BacktracksToTheNextCandidateAndNeverEntersLaterOnes) {
+  FakeFileSystem fs = alphaAtlasBeta();
+  auto r = runProgram(fs, {"a", "t"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "cd \\atlas\\tools");
+  EXPECT_EQ(r.screen, "");
+  EXPECT_THAT(fs.calls("list"), ElementsAre("list C:\\", "list C:\\alpha", "list C:\\atlas"));
+  EXPECT_THAT(fs.calls("cd"), Not(Contains("cd \\beta")));
+  EXPECT_EQ(r.steps, 3);
+}
+
+TEST(SearchStepTest, SingleAbbreviationNamesTheBestOfTheStartDirectory) {
+  FakeFileSystem fs = alphaAtlasBeta();
+  auto r = runProgram(fs, {"ta"});
+  EXPECT_EQ(r.output, "cd \\beta");
+  EXPECT_EQ(r.steps, 1);
+}
+
+TEST(SearchStepTest, ResultCommandBytes) {
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  FakeFileSystem fs;
+  fs.dir("C:\\program files\\editor").dir("C:\\plain").dir("C:\\a&b").drive('D');
+  fs.dir("D:\\data");
+  const Row rows[] = {
+      {"a space: double quotes, no line end", {"gram", "edit"}, "cd \"\\program files\\editor\""},
+      {"no space: bare", {"plain"}, "cd \\plain"},
+      {"the interpreter's separators are quoted too", {"a&"}, "cd \"\\a&b\""},
+      {"drive line first, text-mode line end", {"d:", "dat"}, "D:\r\ncd \\data"},
+      {"relative search: no drive line", {"c:", ".plain"}, "cd \\plain"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    fs.current("C:");  // each run is a new process, started at the root of C
+    auto r = runProgram(fs, row.args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, row.output);
+  }
+}
+
+TEST(SearchStepTest, NothingFoundShowsTheFailureMessage) {
+  FakeFileSystem fs = alphaAtlasBeta();
+  auto r = runProgram(fs, {"a", "zz"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.screen, "Sorry, similar directory names not found.");
+  EXPECT_EQ(r.output, "");
+}
+
+// A root whose every subdirectory matches and holds one more level of matches, many times over,
+// with nothing for the last abbreviation.
+FakeFileSystem wideTree(int width) {
+  FakeFileSystem fs;
+  for (int i = 0; i < width; ++i) {
+    for (int j = 0; j < width; ++j) fs.dir("C:\\a" + std::to_string(i) + "\\b" + std::to_string(j));
+  }
+  return fs;
+}
+
+TEST(SearchStepTest, BudgetStopsTheRunAtStep13744) {
+  FakeFileSystem fs = wideTree(120);  // 1 + 120 + 14,400 steps would be needed
+  auto r = runProgram(fs, {"a", "b", "zz"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.screen, "Stack is limited. Be more concrete!");
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.steps, 13743);
+  EXPECT_EQ(fs.calls("list").size(), 13743u);
+}
+
+TEST(SearchStepTest, BudgetIsNotReachedByARunOfExactly13743Steps) {
+  // 1 root step + 117 steps into a*, + 13,625 into b* = 13,743: every step runs, then failure.
+  FakeFileSystem fs;
+  for (int i = 0; i < 117; ++i) {
+    int count = i < 53 ? 117 : 116;  // 53 * 117 + 64 * 116 = 13,625
+    for (int j = 0; j < count; ++j) fs.dir("C:\\a" + std::to_string(i) + "\\b" + std::to_string(j));
+  }
+  auto r = runProgram(fs, {"a", "b", "zz"});
+  EXPECT_EQ(r.steps, 13743);
+  EXPECT_EQ(r.screen, "Sorry, similar directory names not found.");
+}
+
+TEST(SearchStepTest, CandidateThatCannotBeEnteredHasNoChildren) {
+  // alpha cannot be entered: its level is empty, not a listing of the root under its name.
+  FakeFileSystem fs = alphaAtlasBeta();
+  fs.failEntering("C:\\alpha");
+  auto r = runProgram(fs, {"a", "t"});
+  EXPECT_EQ(r.output, "cd \\atlas\\tools");
+  EXPECT_THAT(fs.calls("list"), ElementsAre("list C:\\", "list C:\\atlas"));
+  EXPECT_EQ(r.steps, 3);  // the failed entry still counts
+
+  FakeFileSystem only;
+  only.dir("C:\\alpha\\x").dir("C:\\beta").failEntering("C:\\alpha");
+  auto none = runProgram(only, {"alpha", "beta"});  // beta is the root's child, not alpha's
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.output, "");
+}
+
+TEST(SearchStepTest, DeeperLevelsAreRebuiltAfterBacktracking) {
+  FakeFileSystem fs;
+  fs.dir("C:\\x1\\y1\\q").dir("C:\\x1\\y2\\q").dir("C:\\x2\\y3\\z");
+  auto r = runProgram(fs, {"x", "y", "z"});
+  EXPECT_EQ(r.output, "cd \\x2\\y3\\z");
+  EXPECT_THAT(fs.calls("list"), ElementsAre("list C:\\", "list C:\\x1", "list C:\\x1\\y1",
+                                            "list C:\\x1\\y2", "list C:\\x2", "list C:\\x2\\y3"));
+}
+
+}  // namespace
+}  // namespace dirhop
