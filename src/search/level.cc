@@ -2,11 +2,17 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "platform/file_system.h"
 
 namespace dirhop {
 namespace {
+
+// Orders as the walk compares: position first, then path length.
+std::uint64_t rankKey(const Candidate* c) {
+  return (std::uint64_t{static_cast<std::uint32_t>(c->position)} << 32) | c->pathLength;
+}
 
 char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -72,6 +78,41 @@ void insertCandidate(Candidate*& head, Candidate* c) {
   at->next = c;
 }
 
+void LevelRanker::insert(Candidate* c) {
+  if (head_ == nullptr) {
+    c->next = nullptr;
+    head_ = c;
+    return;
+  }
+  if (c->position < head_->position) {
+    Candidate* displaced = head_;
+    c->next = displaced;
+    head_ = c;
+    std::uint64_t key = rankKey(displaced);
+    auto absorbed = runs_.upper_bound(key);
+    Candidate* last = absorbed == runs_.begin() ? displaced : std::prev(absorbed)->second.last;
+    runs_.erase(runs_.begin(), absorbed);
+    runs_.emplace_hint(runs_.begin(), key, Run{displaced, last});
+    return;
+  }
+  std::uint64_t key = rankKey(c);
+  auto greater = runs_.upper_bound(key);
+  if (greater == runs_.begin()) {  // in front of every member behind the head
+    c->next = head_->next;
+    head_->next = c;
+    runs_.emplace_hint(greater, key, Run{c, c});
+    return;
+  }
+  auto run = std::prev(greater);
+  c->next = run->second.last->next;
+  run->second.last->next = c;
+  if (key > run->first) {
+    runs_.emplace_hint(greater, key, Run{c, c});
+  } else {
+    run->second.last = c;
+  }
+}
+
 void buildLevel(SearchState& s, FileSystem& fs, bool entered) {
   const PlatformTraits& traits = fs.traits();
   std::string& abbrev = s.args[s.level - s.levelOffset];
@@ -84,6 +125,7 @@ void buildLevel(SearchState& s, FileSystem& fs, bool entered) {
   s.candidates.rewind(s.levelMark[s.level]);
   Candidate*& head = s.levelHead[s.level];
   head = nullptr;
+  LevelRanker ranker(head);
   Candidate* parent = s.levelCursor[s.level - 1];
   for (NameEntry* e = names.first(); e != nullptr; e = e->next) {
     std::int32_t position = matchPosition(abbrev, {e->name, e->length});
@@ -93,8 +135,8 @@ void buildLevel(SearchState& s, FileSystem& fs, bool entered) {
       parent->pathLength = 0;
       parent->path[0] = '\0';
     }
-    insertCandidate(head, newCandidate(s, position, {parent->path, parent->pathLength},
-                                       traits.separator, {e->listed, e->length}));
+    ranker.insert(newCandidate(s, position, {parent->path, parent->pathLength}, traits.separator,
+                               {e->listed, e->length}));
   }
   s.levelMark[s.level + 1] = s.candidates.mark();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,32 @@ std::int32_t matchPosition(std::string_view abbrev, std::string_view name);
 
 // Threads `c` into the list at `head`: a smaller position displaces the head; behind the head a
 // newcomer passes every member of smaller position, and of equal position with a path no longer
-// than its own.
+// than its own. This walk from the head defines the order; LevelRanker gives the same list faster.
 void insertCandidate(Candidate*& head, Candidate* c);
+
+// Builds the list that insertCandidate builds from the same candidates in the same order, in
+// O(log R) per candidate instead of a walk over the list (R: the runs described below).
+//
+// Behind the head the walk stops at the first member whose key (position, path length) is greater
+// than the newcomer's. That member is always a record: a member greater than every member before
+// it. So the members behind the head fall into runs, each a record followed by the members up to
+// the next record, and records only grow along the list: the newcomer goes at the end of the run
+// of the greatest record not greater than its key, and starts a run of its own when it is greater
+// than that record. A displaced head becomes the first member behind the new head, a record that
+// absorbs the runs of records not greater than itself.
+class LevelRanker {
+ public:
+  explicit LevelRanker(Candidate*& head) : head_(head) {}
+  void insert(Candidate* c);
+
+ private:
+  struct Run {
+    Candidate* first;
+    Candidate* last;
+  };
+  Candidate*& head_;
+  std::map<std::uint64_t, Run> runs_;  // by the key of their record
+};
 
 // Builds levelHead[level] from the current directory, below levelCursor[level - 1]. A candidate
 // that could not be entered (`entered` false) has an empty level.

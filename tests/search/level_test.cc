@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/fake_platform.h"
 
 namespace dirhop {
@@ -140,6 +142,45 @@ TEST(RankingTest, LiteralInsertionMatchesTheRuleOnEdgeShapes) {
   insertCandidate(head, &c);
   EXPECT_EQ(head, &c);
   EXPECT_EQ(c.next, &a);
+}
+
+}  // namespace
+}  // namespace dirhop
+
+namespace dirhop {
+namespace {
+
+std::vector<int> order(const Candidate* head, const Candidate* base) {
+  std::vector<int> ids;
+  for (const Candidate* c = head; c != nullptr; c = c->next) ids.push_back(static_cast<int>(c - base));
+  return ids;
+}
+
+// The fast ranking must give exactly the list of the walk from the head, for any sequence of
+// positions and lengths: few distinct values make ties and displaced heads common.
+TEST(LevelRankerTest, EqualsTheLiteralWalkOnRandomSequences) {
+  std::mt19937 random(20261215);
+  for (int trial = 0; trial < 3000; ++trial) {
+    int count = static_cast<int>(random() % 60);
+    int positions = 1 + static_cast<int>(random() % 5);
+    int lengths = 1 + static_cast<int>(random() % 6);
+    std::vector<Candidate> literal(static_cast<std::size_t>(count));
+    for (Candidate& c : literal) {
+      c.position = static_cast<std::int32_t>(random() % static_cast<unsigned>(positions));
+      c.pathLength = 1 + static_cast<std::uint32_t>(random() % static_cast<unsigned>(lengths));
+      c.next = nullptr;
+    }
+    std::vector<Candidate> fast = literal;
+    Candidate* literalHead = nullptr;
+    Candidate* fastHead = nullptr;
+    LevelRanker ranker(fastHead);
+    for (int i = 0; i < count; ++i) {
+      insertCandidate(literalHead, &literal[static_cast<std::size_t>(i)]);
+      ranker.insert(&fast[static_cast<std::size_t>(i)]);
+      ASSERT_EQ(order(fastHead, fast.data()), order(literalHead, literal.data()))
+          << "trial " << trial << " after " << i + 1 << " insertions";
+    }
+  }
 }
 
 }  // namespace
