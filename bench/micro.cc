@@ -1,0 +1,188 @@
+// Micro-benchmarks of the hot functions of a step: ranking one level of N names, and listing a
+// large directory through the POSIX file system (against the bare readdir loop).
+//
+// The listing benchmarks read the directory named by DIRHOP_BENCH_BIG (bench/run sets it to the
+// generated directory of 100,000 subdirectories) and are skipped without it.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "search/level.h"
+#include "search/search_state.h"
+
+namespace {
+
+using dirhop::FileSystem;
+using dirhop::ListingSink;
+using dirhop::PlatformTraits;
+
+constexpr PlatformTraits kTraits{'/', true, false, dirhop::CommandSyntax::kPosixShell};
+
+// One directory held in memory: the current directory always lists `names`.
+class NamesFileSystem final : public FileSystem {
+ public:
+  explicit NamesFileSystem(std::vector<std::string> names) : names_(std::move(names)) {}
+  const PlatformTraits& traits() const override { return kTraits; }
+  void listCurrent(ListingSink& sink) override {
+    for (const std::string& n : names_) sink.entry(n, true);
+  }
+  bool changeDir(const char*) override { return true; }
+  bool changeToRoot() override { return true; }
+  bool currentDir(std::string& text) override {
+    text.clear();
+    return true;
+  }
+  bool selectDrive(char) override { return true; }
+  std::string resultPath(std::string_view path) const override { return std::string(path); }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+// Names like those of a large folder: two words and a number, of varied lengths and cases.
+std::vector<std::string> makeNames(std::size_t n) {
+  static const char* const kWords[] = {"alpha", "Build", "cache", "Data", "export", "Fonts", "garden",
+                                       "images", "Journal", "kernel", "labs", "Media", "notes",
+                                       "orders", "Photos", "queue", "reports", "Scans", "tabs",
+                                       "upload", "Video", "wiki", "Backup", "stable"};
+  constexpr std::size_t kCount = sizeof(kWords) / sizeof(kWords[0]);
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  std::vector<std::string> names;
+  names.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string second = kWords[next() % kCount];
+    second.resize(1 + next() % second.size());
+    names.push_back(std::string(kWords[next() % kCount]) + "-" + second + "-" + std::to_string(i));
+  }
+  return names;
+}
+
+// One level below the root, as the search builds it after listing the root.
+void BM_RankLevel(benchmark::State& state, const char* abbrev) {
+  NamesFileSystem fs(makeNames(static_cast<std::size_t>(state.range(0))));
+  dirhop::SearchState s;
+  s.argCount = 2;
+  s.args = {"z_subprg", abbrev};
+  s.levelHead.assign(2, nullptr);
+  s.levelCursor.assign(2, nullptr);
+  s.levelMark.assign(3, {});
+  s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
+  s.levelMark[1] = s.candidates.mark();
+  std::size_t ranked = 0;
+  for (auto _ : state) {
+    s.level = 1;
+    dirhop::buildLevel(s, fs, true);
+    ranked = 0;
+    for (const dirhop::Candidate* c = s.levelHead[1]; c != nullptr; c = c->next) ++ranked;
+    benchmark::DoNotOptimize(ranked);
+  }
+  state.counters["admitted"] = static_cast<double>(ranked);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_RankLevel, empty, "")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankLevel, star, "*")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankLevel, ab, "ab")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+const char* bigDir() {
+  const char* dir = std::getenv("DIRHOP_BENCH_BIG");
+  return dir != nullptr && dir[0] != '\0' ? dir : nullptr;
+}
+
+class CountingSink final : public ListingSink {
+ public:
+  void entry(std::string_view name, bool isDirectory) override {
+    bytes += name.size();
+    directories += isDirectory;
+  }
+  std::size_t bytes = 0;
+  std::size_t directories = 0;
+};
+
+// The POSIX listing of the large directory, delivering each entry to a sink that only counts.
+void BM_PosixListing(benchmark::State& state) {
+  const char* dir = bigDir();
+  if (dir == nullptr) {
+    state.SkipWithError("DIRHOP_BENCH_BIG is not set");
+    return;
+  }
+  setenv("DIRHOP_DRIVE_B", dir, 1);
+  auto fs = dirhop::makePosixFileSystem();
+  if (!fs->selectDrive('B') || !fs->changeToRoot()) {
+    state.SkipWithError("cannot enter DIRHOP_BENCH_BIG");
+    return;
+  }
+  std::size_t directories = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    fs->listCurrent(sink);
+    directories = sink.directories;
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.counters["directories"] = static_cast<double>(directories);
+}
+BENCHMARK(BM_PosixListing)->Unit(benchmark::kMillisecond);
+
+// The bare loop over the same directory: opendir, readdir, closedir.
+void BM_BareReaddir(benchmark::State& state) {
+  const char* dir = bigDir();
+  if (dir == nullptr || chdir(dir) != 0) {
+    state.SkipWithError("DIRHOP_BENCH_BIG is not set or cannot be entered");
+    return;
+  }
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    DIR* d = opendir(".");
+    entries = 0;
+    while (const dirent* e = readdir(d)) entries += e->d_type != DT_UNKNOWN;
+    closedir(d);
+    benchmark::DoNotOptimize(entries);
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_BareReaddir)->Unit(benchmark::kMillisecond);
+
+// Listing and ranking together, as one step of a search for "*" in the large directory.
+void BM_ListAndRank(benchmark::State& state) {
+  const char* dir = bigDir();
+  if (dir == nullptr) {
+    state.SkipWithError("DIRHOP_BENCH_BIG is not set");
+    return;
+  }
+  setenv("DIRHOP_DRIVE_B", dir, 1);
+  auto fs = dirhop::makePosixFileSystem();
+  if (!fs->selectDrive('B') || !fs->changeToRoot()) {
+    state.SkipWithError("cannot enter DIRHOP_BENCH_BIG");
+    return;
+  }
+  dirhop::SearchState s;
+  s.argCount = 2;
+  s.args = {"z_subprg", "*"};
+  s.levelHead.assign(2, nullptr);
+  s.levelCursor.assign(2, nullptr);
+  s.levelMark.assign(3, {});
+  s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
+  s.levelMark[1] = s.candidates.mark();
+  for (auto _ : state) {
+    s.level = 1;
+    dirhop::buildLevel(s, *fs, true);
+    benchmark::DoNotOptimize(s.levelHead[1]);
+  }
+}
+BENCHMARK(BM_ListAndRank)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
