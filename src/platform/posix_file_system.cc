@@ -51,8 +51,8 @@ class PosixFileSystem final : public FileSystem {
 
   bool changeDir(const char* path) override {
     if (prefix_.empty()) return chdir(path) == 0;
-    std::string full = prefix_ + path;
-    return chdir(full.c_str()) == 0;
+    full_.assign(prefix_).append(path);  // reuses its memory from step to step
+    return chdir(full_.c_str()) == 0;
   }
 
   bool changeToRoot() override { return chdir(root_.c_str()) == 0; }
@@ -88,6 +88,7 @@ class PosixFileSystem final : public FileSystem {
  private:
   std::string root_ = "/";
   std::string prefix_;  // what stands in front of a path from the root: the root without its "/"
+  std::string full_;
   std::string startDir_;
   bool startDirKnown_ = false;
 };

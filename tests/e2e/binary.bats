@@ -119,3 +119,43 @@ run_z() {
   [ "$(cat "$T.err")" = "Cannot write the result command to standard output." ]
   rm -f "$T.err"
 }
+
+@test "drives: searched in turn, the root stands in front of the path" {
+  mkdir -p e/proj f/proj/src
+  DIRHOP_DRIVE_E=$T/e DIRHOP_DRIVE_F=$T/f/ run_z e: f: proj src
+  [ "$status" -eq 0 ]
+  [ "$err" = "searching E:, F:" ]
+  [ "$out" = "cd $T/f/proj/src" ]
+}
+
+@test "drives: a relative root is taken from the start directory; / gives a single slash" {
+  mkdir -p e/abc
+  DIRHOP_DRIVE_E=e run_z e: ab
+  [ "$out" = "cd $T/e/abc" ]
+  IFS=/ read -ra levels <<<"${T#/}"  # the scratch directory's own path, level by level
+  DIRHOP_DRIVE_R=/ run_z r: "${levels[@]}" e ab
+  [ "$out" = "cd $T/e/abc" ]
+}
+
+@test "drives: absent drives and the failure line break" {
+  mkdir -p e/x
+  DIRHOP_DRIVE_E=$T/e run_z e: q: x zz
+  [ "$status" -eq 1 ]
+  [ "$err" = $'searching E:drive Q: not found. Edit z.cmd and y.cmd!\n\r' ]
+  [ "$out" = "" ]
+  DIRHOP_DRIVE_E=$T/e run_z e: zz
+  [ "$err" = $'searching E:\n\rSorry, similar directory names not found.' ]
+  touch notadir
+  DIRHOP_DRIVE_N=$T/notadir run_z n: x
+  [ "$err" = $'drive N: not found. Edit z.cmd and y.cmd!\n\r' ]
+  DIRHOP_DRIVE_E=$T/e run_z e: 1: x zz
+  [ "$err" = $'searching E:drive 1: not found. Edit z.cmd and y.cmd!\n\r' ]
+}
+
+@test "drives: a relative search ignores them" {
+  mkdir -p abc
+  DIRHOP_DRIVE_E=/nonexistent run_z e: .ab
+  [ "$status" -eq 0 ]
+  [ "$err" = "" ]
+  [ "$out" = "cd $T/abc" ]
+}
