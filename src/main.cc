@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   try {
     auto fs = dirhop::makePosixFileSystem();
     dirhop::SearchState state;
-    code = dirhop::runCommandLine(state, std::vector<std::string>(argv, argv + argc), *fs, *console);
+    code =
+        dirhop::runCommandLine(state, std::vector<std::string>(argv, argv + argc), *fs, *console);
   } catch (const std::bad_alloc&) {
     console->screen(dirhop::msg::kOutOfMemory);
     return 1;

@@ -17,9 +17,9 @@ enum class CommandSyntax {
 
 // What the search must know about the platform it runs on.
 struct PlatformTraits {
-  char separator;         // between path components, also the whole text of the root
-  bool keepsNameCase;     // candidate paths keep each name as listed (case-sensitive systems)
-  bool writesDriveLine;   // a drive in use is named by a line "X:" ahead of the cd
+  char separator;        // between path components, also the whole text of the root
+  bool keepsNameCase;    // candidate paths keep each name as listed (case-sensitive systems)
+  bool writesDriveLine;  // a drive in use is named by a line "X:" ahead of the cd
   CommandSyntax syntax;
 };
 

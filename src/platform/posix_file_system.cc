@@ -43,7 +43,8 @@ class PosixFileSystem final : public FileSystem {
     while (const dirent* e = readdir(dir)) {
       if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
       bool isDirectory = e->d_type == DT_DIR;
-      if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) isDirectory = isDirectoryAt(fd, e->d_name);
+      if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
+        isDirectory = isDirectoryAt(fd, e->d_name);
       sink.entry(e->d_name, isDirectory);
     }
     closedir(dir);
@@ -64,7 +65,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool selectDrive(char letter) override {
-    const char name[] = {'D', 'I', 'R', 'H', 'O', 'P', '_', 'D', 'R', 'I', 'V', 'E', '_', letter, '\0'};
+    const char name[] = {'D', 'I', 'R', 'H', 'O', 'P',    '_', 'D',
+                         'R', 'I', 'V', 'E', '_', letter, '\0'};
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] == '\0') return false;
     std::string root = value;

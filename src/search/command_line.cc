@@ -47,7 +47,8 @@ void setUpLevels(SearchState& s, std::string_view startPath) {
 
 }  // namespace
 
-int runCommandLine(SearchState& s, std::vector<std::string> argv, FileSystem& fs, Console& console) {
+int runCommandLine(SearchState& s, std::vector<std::string> argv, FileSystem& fs,
+                   Console& console) {
   clearLevels(s);
   s.argCount = static_cast<int>(argv.size());
   s.args = std::move(argv);

@@ -20,7 +20,8 @@ bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
     return false;
   }
   // By position, not by letter: a drive named twice shows ", X:" on its second turn.
-  console.screen(withLetter(s.currentDrive == 0 ? msg::kSearchingFirst : msg::kSearchingNext, letter));
+  console.screen(
+      withLetter(s.currentDrive == 0 ? msg::kSearchingFirst : msg::kSearchingNext, letter));
   return true;
 }
 

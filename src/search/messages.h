@@ -5,7 +5,8 @@
 namespace dirhop::msg {
 
 // Usage, shown when the command line holds no abbreviation.
-inline constexpr char kUsageBanner[] = "dirhop: jump to a directory by abbreviating each level of its path\n\r";
+inline constexpr char kUsageBanner[] =
+    "dirhop: jump to a directory by abbreviating each level of its path\n\r";
 inline constexpr char kUsageExample[] =
     "dirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\r";
 inline constexpr char kUsageSeeAlso[] = "see z_englsh.doc or z_german.doc !";

@@ -42,7 +42,8 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console) {
     s.levelCursor[s.level] = s.levelHead[s.level];
 
     if (s.levelHead[s.level] != nullptr) {
-      if (s.level == s.lastLevel()) return writeResultCommand(s, *s.levelHead[s.level], fs, console);
+      if (s.level == s.lastLevel())
+        return writeResultCommand(s, *s.levelHead[s.level], fs, console);
       continue;  // descend into the head of the new level
     }
     if (backtrack(s)) continue;

@@ -32,9 +32,10 @@ struct NameEntry {
 
 struct SearchState {
   int argCount = 0;
-  std::vector<std::string> args;  // args[i] is argument i; the abbreviations are lower-cased in place
-  std::string driveList;          // upper-cased drive letters in command-line order
-  std::size_t currentDrive = 0;   // position in driveList of the drive being searched
+  std::vector<std::string>
+      args;               // args[i] is argument i; the abbreviations are lower-cased in place
+  std::string driveList;  // upper-cased drive letters in command-line order
+  std::size_t currentDrive = 0;  // position in driveList of the drive being searched
   int firstAbbrevIndex = 0;
   int level = 0;
   int startLevel = 0;

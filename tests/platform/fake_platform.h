@@ -33,8 +33,8 @@ class FakeFileSystem final : public FileSystem {
   FakeFileSystem& current(std::string_view path);
 
   bool failCurrentDir = false;
-  std::uint32_t driveMap = 0;       // bit 0 for A up to bit 25 for Z
-  std::vector<std::string> log;     // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd"
+  std::uint32_t driveMap = 0;    // bit 0 for A up to bit 25 for Z
+  std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd"
 
   // What the search asked for, with the entries of one kind only ("cd \a" ...).
   std::vector<std::string> calls(std::string_view kind) const;

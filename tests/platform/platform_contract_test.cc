@@ -1,11 +1,10 @@
 // The same checks of the file-system seam against the in-memory platform and the real one, so
 // the stand-in the search tests rely on cannot drift from the system.
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>

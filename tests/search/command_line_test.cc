@@ -9,8 +9,8 @@ namespace dirhop {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeFileSystem;
+using ::testing::IsEmpty;
 using testing::runProgram;
 
 const std::string kUsage =

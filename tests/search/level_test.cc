@@ -60,21 +60,37 @@ TEST(RankingTest, WorkedOrderingsKeepTheInsertionRuleExactly) {
     std::vector<std::string> ranked;
   };
   const Row rows[] = {
-      {"positions then length", "ab", {"lab", "abc", "ab", "tab", "able", "slab"},
+      {"positions then length",
+       "ab",
+       {"lab", "abc", "ab", "tab", "able", "slab"},
        {"abc", "ab", "able", "lab", "tab", "slab"}},
-      {"mixed positions", "doc", {"mydocs", "docs", "documents", "doc", "olddoc", "xdoc"},
+      {"mixed positions",
+       "doc",
+       {"mydocs", "docs", "documents", "doc", "olddoc", "xdoc"},
        {"docs", "doc", "documents", "xdoc", "mydocs", "olddoc"}},
-      {"the head keeps its place against a shorter equal", "ab", {"abcd", "abc", "ab"},
+      {"the head keeps its place against a shorter equal",
+       "ab",
+       {"abcd", "abc", "ab"},
        {"abcd", "ab", "abc"}},
-      {"equal lengths keep listing order behind the head", "ab", {"abx", "ab", "aby", "abz"},
+      {"equal lengths keep listing order behind the head",
+       "ab",
+       {"abx", "ab", "aby", "abz"},
        {"abx", "ab", "aby", "abz"}},
-      {"a displaced head stays ahead of later equals", "b", {"abcdef", "ab", "b", "xb"},
+      {"a displaced head stays ahead of later equals",
+       "b",
+       {"abcdef", "ab", "b", "xb"},
        {"b", "xb", "abcdef", "ab"}},
-      {"star admits everything at position 0", "*", {"beta", "al", "gamma", "pi"},
+      {"star admits everything at position 0",
+       "*",
+       {"beta", "al", "gamma", "pi"},
        {"beta", "al", "pi", "gamma"}},
-      {"overlapping abbreviation, non-match dropped", "aab", {"aaab", "aaabaab", "ab"},
+      {"overlapping abbreviation, non-match dropped",
+       "aab",
+       {"aaab", "aaabaab", "ab"},
        {"aaab", "aaabaab"}},
-      {"star with more text orders as star alone", "*ab", {"beta", "al", "gamma", "pi"},
+      {"star with more text orders as star alone",
+       "*ab",
+       {"beta", "al", "gamma", "pi"},
        {"beta", "al", "pi", "gamma"}},
   };
   for (const Row& row : rows) {
@@ -152,7 +168,8 @@ namespace {
 
 std::vector<int> order(const Candidate* head, const Candidate* base) {
   std::vector<int> ids;
-  for (const Candidate* c = head; c != nullptr; c = c->next) ids.push_back(static_cast<int>(c - base));
+  for (const Candidate* c = head; c != nullptr; c = c->next)
+    ids.push_back(static_cast<int>(c - base));
   return ids;
 }
 

@@ -53,8 +53,12 @@ TEST(QuotingTest, CommandInterpreterFormQuotesSpacesAndSeparators) {
 // What the shell makes of the quoted form is the only judge: sh must read back the exact bytes.
 TEST(QuotingTest, ShReadsBackEveryByteOfHostileNames) {
   const std::string names[] = {
-      "/$(touch pwned)", "/`touch pwned`", "/a;touch pwned", "/'; touch pwned; '",
-      "/x\"y", "/back\\", "/new\n", "/\x01\x1f\x7f\xff", "/a b\tc", "/!!", "/${HOME}",
+      "/$(touch pwned)", "/`touch pwned`",
+      "/a;touch pwned",  "/'; touch pwned; '",
+      "/x\"y",           "/back\\",
+      "/new\n",          "/\x01\x1f\x7f\xff",
+      "/a b\tc",         "/!!",
+      "/${HOME}",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

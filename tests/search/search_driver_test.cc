@@ -10,8 +10,8 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::Not;
 using testing::FakeFileSystem;
+using ::testing::Not;
 using testing::runProgram;
 
 FakeFileSystem alphaAtlasBeta() {
