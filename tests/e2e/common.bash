@@ -1,0 +1,47 @@
+# Shared by the fault and hostile-name tables. Z_SUBPRG names the binary under test.
+
+common_setup() {
+  : "${Z_SUBPRG:?Z_SUBPRG must name the z_subprg binary}"
+  T=$(cd "$(mktemp -d)" && pwd -P)
+  chmod 755 "$T"
+  cd "$T" || return 1
+}
+
+common_teardown() {
+  cd /
+  chmod -R u+rwx "$T" 2>/dev/null
+  rm -rf "$T"
+}
+
+# Runs a command with stdout and the screen (stderr, no terminal) kept apart; sets status, out
+# and err byte for byte.
+run_cmd() {
+  set +e
+  "$@" >"$T.out" 2>"$T.err" </dev/null
+  status=$?
+  out=$(cat "$T.out"; printf x); out=${out%x}
+  err=$(cat "$T.err"; printf x); err=${err%x}
+  rm -f "$T.out" "$T.err"
+  set -e
+}
+
+run_z() { run_cmd "$Z_SUBPRG" "$@"; }
+
+# Runs a command without the file-permission capabilities when root, so that modes are obeyed.
+unprivileged() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search,-fowner -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# Fails with what was seen unless status, stdout and screen are as given.
+expect() {
+  local want_status=$1 want_out=$2 want_err=$3
+  if [ "$status" != "$want_status" ] || [ "$out" != "$want_out" ] || [ "$err" != "$want_err" ]; then
+    printf 'status %s, wanted %s\nout  %q\nwant %q\nerr  %q\nwant %q\n' \
+      "$status" "$want_status" "$out" "$want_out" "$err" "$want_err"
+    return 1
+  fi
+}
