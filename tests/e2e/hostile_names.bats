@@ -1,0 +1,75 @@
+#!/usr/bin/env bats
+# Hostile directory names through the real z_subprg: for every name and every POSIX shell,
+# `eval "$(z_subprg ...)"` enters the directory, $PWD ends there, and nothing in the name runs (no
+# marker file appears). Each name sits beside decoys that a glob or a split word would reach.
+
+load common
+
+setup() { common_setup; }
+teardown() { common_teardown; }
+
+hostile_names() {
+  NAMES=(
+    'sp ace'
+    $'tab\there'
+    "it's"
+    'say "hi"'
+    '$HOME'
+    '$(touch marker)'
+    '`touch marker`'
+    "'\$(touch marker)'"
+    '"; touch marker; "'
+    'back\slash'
+    'back\'
+    '!touch marker'
+    'bang!'
+    'a*'
+    'a?'
+    '[ab]'
+    '[x'
+    'x;touch marker'
+    'x&touch marker'
+    'x|touch marker'
+    'x<marker'
+    'x>marker'
+    '-x'
+    '--'
+    $'new\nline'
+    $'newline\n'
+    $'cr\rhere'
+    $'\x80\xfe\xff'
+    $'bad\xc3(utf\xe2\x82'
+    "$(printf 'x%.0s' $(seq 250))'\$(a)"  # 255 bytes
+  )
+}
+
+@test "z_subprg: every hostile name is entered by eval in every shell, and nothing runs" {
+  hostile_names
+  [ "$(printf %s "${NAMES[${#NAMES[@]} - 1]}" | wc -c)" -eq 255 ]
+  shells=()
+  for sh in sh dash bash zsh ksh; do
+    if command -v "$sh" >/dev/null; then shells+=("$sh"); fi
+  done
+  [ "${#shells[@]}" -ge 4 ]
+  i=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    dir="$T/case$i"
+    mkdir -p "$dir/a" "$dir/ab" "$dir/$name"
+    for sh in "${shells[@]}"; do
+      rm -f "$T/pwd"
+      # An abbreviation may not hold a backslash: the part in front of the first one.
+      run_cmd "$sh" -c 'cd "$1" && eval "$("$0" ".$2")" && printf %s "$PWD" >"$3"' \
+        "$Z_SUBPRG" "$dir" "${name%%\\*}" "$T/pwd"
+      seen=$(cat "$T/pwd" 2>/dev/null; printf x); seen=${seen%x}
+      if [ "$status" -ne 0 ] || [ "$err" != "" ] || [ "$seen" != "$dir/$name" ]; then
+        printf '%s, name %q: status %s, err %q, $PWD %q\n' "$sh" "$name" "$status" "$err" "$seen"
+        return 1
+      fi
+      if [ -n "$(find "$T" -name marker)" ]; then
+        printf '%s, name %q: a marker file was created\n' "$sh" "$name"
+        return 1
+      fi
+    done
+  done
+}
