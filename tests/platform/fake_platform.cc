@@ -82,6 +82,10 @@ FakeFileSystem& FakeFileSystem::failEntering(std::string_view path) {
   add(path, true).failEnter = true;
   return *this;
 }
+FakeFileSystem& FakeFileSystem::vanishAfterListing(std::string_view path) {
+  add(path, true).vanishAfterListing = true;
+  return *this;
+}
 FakeFileSystem& FakeFileSystem::current(std::string_view path) {
   std::vector<std::string> parts;
   drive_ = splitDrive(path, parts);
@@ -133,6 +137,7 @@ void FakeFileSystem::listCurrent(ListingSink& sink) {
   for (const auto& child : node->children) {
     if (!child->hidden) sink.entry(child->name, child->isDir);
   }
+  std::erase_if(node->children, [](const auto& child) { return child->vanishAfterListing; });
 }
 
 bool FakeFileSystem::changeDir(const char* path) {

@@ -29,6 +29,8 @@ class FakeFileSystem final : public FileSystem {
   FakeFileSystem& drive(char letter);  // a present drive with an empty root
   FakeFileSystem& failListing(std::string_view path);
   FakeFileSystem& failEntering(std::string_view path);
+  // The directory is removed right after its parent lists it: listed, then gone when entered.
+  FakeFileSystem& vanishAfterListing(std::string_view path);
   // Makes `path` ("D:\os2\apps") the current drive and directory.
   FakeFileSystem& current(std::string_view path);
 
@@ -54,6 +56,7 @@ class FakeFileSystem final : public FileSystem {
     bool hidden = false;
     bool failList = false;
     bool failEnter = false;
+    bool vanishAfterListing = false;
     std::vector<std::unique_ptr<Node>> children;
   };
 

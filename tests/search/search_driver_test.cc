@@ -130,3 +130,36 @@ TEST(SearchStepTest, DeeperLevelsAreRebuiltAfterBacktracking) {
 
 }  // namespace
 }  // namespace dirhop
+
+namespace dirhop {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeFileSystem;
+using testing::runProgram;
+
+TEST(SearchStepTest, DirectoryRemovedBetweenListingAndEnteringIsADeadEnd) {
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string output;
+  };
+  const Row rows[] = {
+      {"the search backtracks to the next candidate", {"a", "t"}, 0, "cd \\atlas\\tools"},
+      {"nothing else matches", {"alp", "d"}, 1, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs;
+    fs.dir("C:\\alpha\\docs").dir("C:\\atlas\\tools").vanishAfterListing("C:\\alpha");
+    auto r = runProgram(fs, row.args);
+    EXPECT_EQ(r.exitCode, row.exitCode);
+    EXPECT_EQ(r.output, row.output);
+    EXPECT_EQ(fs.calls("cd").front(), "cd \\alpha");  // tried, and never listed
+    EXPECT_THAT(fs.calls("list"), ::testing::Not(::testing::Contains("list C:\\alpha")));
+  }
+}
+
+}  // namespace
+}  // namespace dirhop
