@@ -5,7 +5,7 @@
           a few links to directories and some chains more than 12 levels deep
   worst/  four levels where every name at levels 1-3 holds the abbreviations "a", "e", "i" and no
           name at level 4 holds "zq": a search for `a e i zq` spends its whole budget
-  big/    one directory holding 100,000 subdirectories
+  big/    one directory holding 100,000 subdirectories, one of them (t) with a subdirectory deep
 
 Usage: gen_trees.py SCRATCH [SEED]. A tree already built for the same seed is kept.
 """
@@ -13,7 +13,7 @@ import os
 import random
 import sys
 
-VERSION = 1
+VERSION = 2
 
 WORDS = """alpha apple archive assets atlas audio backup beta billing blog board books budget build
 cache calendar camera cards chapter chart client cloud code color config contracts course data
@@ -218,9 +218,12 @@ def build_worst(root, rng):
 def build_big(root, rng):
     b = Builder(root, rng)
     b.d()
-    for i in range(100000):
+    for i in range(99999):
         os.mkdir(os.path.join(root, "%s-%s-%d" % (word(rng), word(rng)[: rng.randint(1, 6)], i)))
-    return 100000
+    # The one short name ranks right behind the head for "*": `* deep` finds t/deep within three
+    # listings, after ranking the whole level.
+    os.makedirs(os.path.join(root, "t", "deep"))
+    return 100001
 
 
 def main():

@@ -72,7 +72,8 @@ for name in scenarios:
         targets.append(("Peak resident memory of that run", "%.2f MB" % (peak / 1024), "≤ 4 MB",
                         0 < peak <= 4096))
     elif kind == "big":
-        targets.append(("100,000 subdirectories, `*`, vs floor listing it", "%.2f×" % r_floor,
+        targets.append(("100,000 subdirectories, `%s` (%d listings), vs floor" % (
+            " ".join(cmds[0].split()[1:]), listings), "%.2f×" % r_floor,
                         "≤ 1.5×", r_floor <= 1.5))
 
 head = []
