@@ -1,6 +1,8 @@
 // The same checks of the file-system seam against the in-memory platform and the real one, so
 // the stand-in the search tests rely on cannot drift from the system.
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,7 +31,8 @@ class Tree {
   virtual FileSystem& fs() = 0;
   virtual std::string path(const std::string& relative) = 0;  // absolute, in the platform's form
   virtual bool hasLinks() = 0;
-  virtual bool canLock() = 0;
+  // Runs `check` with the rights of an ordinary user (root reads any directory); false if it failed.
+  virtual bool asOrdinaryUser(const std::function<bool()>& check) = 0;
 };
 
 class FakeTree final : public Tree {
@@ -44,7 +48,7 @@ class FakeTree final : public Tree {
     return p;
   }
   bool hasLinks() override { return false; }
-  bool canLock() override { return true; }
+  bool asOrdinaryUser(const std::function<bool()>& check) override { return check(); }
 
  private:
   testing::FakeFileSystem fs_;
@@ -63,7 +67,7 @@ class PosixTree final : public Tree {
     symlink("sub", (top_ + "/lnk").c_str());
     symlink("f", (top_ + "/flnk").c_str());
     mkdir((top_ + "/locked").c_str(), 0755);
-    chmod((top_ + "/locked").c_str(), 0300);  // can be entered, not read
+    chmod((top_ + "/locked").c_str(), 0311);  // can be entered, not read
   }
   ~PosixTree() override {
     chdir("/");
@@ -72,7 +76,17 @@ class PosixTree final : public Tree {
   FileSystem& fs() override { return *fs_; }
   std::string path(const std::string& relative) override { return top_ + "/" + relative; }
   bool hasLinks() override { return true; }
-  bool canLock() override { return geteuid() != 0; }  // root reads any directory
+  bool asOrdinaryUser(const std::function<bool()>& check) override {
+    if (geteuid() != 0) return check();
+    chmod(top_.c_str(), 0755);
+    pid_t child = fork();
+    if (child == 0) {
+      bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+      _exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
 
  private:
   std::unique_ptr<FileSystem> fs_;
@@ -131,13 +145,13 @@ TEST_P(PlatformContractTest, ChangeDirectoryAndReadItBack) {
 }
 
 TEST_P(PlatformContractTest, UnlistableDirectoryListsEmpty) {
-  if (!tree_->canLock()) GTEST_SKIP() << "running as root: every directory can be read";
-  FileSystem& fs = tree_->fs();
-  fs.changeDir(tree_->path("").c_str());
-  ASSERT_TRUE(fs.changeDir(tree_->path("locked").c_str()));
-  Listing listing;
-  fs.listCurrent(listing);
-  EXPECT_TRUE(listing.entries.empty());
+  EXPECT_TRUE(tree_->asOrdinaryUser([&] {
+    FileSystem& fs = tree_->fs();
+    if (!fs.changeDir(tree_->path("locked").c_str())) return false;
+    Listing listing;
+    fs.listCurrent(listing);
+    return listing.entries.empty();
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, PlatformContractTest, ::testing::Values("InMemory", "Posix"),
