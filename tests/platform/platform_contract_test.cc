@@ -39,7 +39,7 @@ class FakeTree final : public Tree {
  public:
   FakeTree() {
     fs_.dir("C:\\top\\sub\\inner").hiddenDir("C:\\top\\.hid").file("C:\\top\\f");
-    fs_.failListing("C:\\top\\locked");
+    fs_.dir("C:\\top\\locked\\inside").failListing("C:\\top\\locked");
   }
   FileSystem& fs() override { return fs_; }
   std::string path(const std::string& relative) override {
@@ -67,6 +67,7 @@ class PosixTree final : public Tree {
     symlink("sub", (top_ + "/lnk").c_str());
     symlink("f", (top_ + "/flnk").c_str());
     mkdir((top_ + "/locked").c_str(), 0755);
+    mkdir((top_ + "/locked/inside").c_str(), 0755);
     chmod((top_ + "/locked").c_str(), 0311);  // can be entered, not read
   }
   ~PosixTree() override {
