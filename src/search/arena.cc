@@ -5,7 +5,7 @@
 namespace dirhop {
 
 void* Arena::allocate(std::size_t size) {
-  constexpr std::size_t kAlign = alignof(std::max_align_t);
+  constexpr std::size_t kAlign = alignof(void*);  // every record holds pointers and bytes
   size = (size + kAlign - 1) & ~(kAlign - 1);
   while (current_ < blocks_.size() && used_ + size > blocks_[current_].size) {
     ++current_;  // the rest of this block stays unused until a rewind

@@ -1,5 +1,6 @@
 #include "search/level.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -16,38 +17,48 @@ std::uint64_t rankKey(const Candidate* c) {
 
 char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-// Collects the subdirectories of one listing, lower-cased, in listing order.
-class NameCollector final : public ListingSink {
+// Matches each subdirectory of a listing as it arrives and ranks the admitted ones.
+class LevelBuilder final : public ListingSink {
  public:
-  NameCollector(Arena& arena, bool keepListed) : arena_(arena), keepListed_(keepListed) {}
+  LevelBuilder(SearchState& s, const PlatformTraits& traits, Candidate*& head)
+      : s_(s),
+        abbrev_(s.args[static_cast<std::size_t>(s.level - s.levelOffset)]),
+        parent_(s.levelCursor[static_cast<std::size_t>(s.level - 1)]),
+        separator_(traits.separator),
+        keepsNameCase_(traits.keepsNameCase),
+        headOnly_(s.level == s.lastLevel()),
+        head_(head),
+        ranker_(head) {}
 
-  void entry(std::string_view name, bool isDirectory) override {
-    if (!isDirectory || name == "." || name == "..") return;
-    std::size_t size = offsetof(NameEntry, name) + name.size() + 1;
-    if (keepListed_) size += name.size() + 1;
-    auto* e = static_cast<NameEntry*>(arena_.allocate(size));
-    e->next = nullptr;
-    e->length = static_cast<std::uint32_t>(name.size());
-    for (std::size_t i = 0; i < name.size(); ++i) e->name[i] = lowerByte(name[i]);
-    e->name[name.size()] = '\0';
-    e->listed = e->name;
-    if (keepListed_) {
-      char* listed = e->name + name.size() + 1;
-      std::memcpy(listed, name.data(), name.size());
-      listed[name.size()] = '\0';
-      e->listed = listed;
+  void entry(std::string_view listed, bool isDirectory) override {
+    if (!isDirectory || listed == "." || listed == "..") return;
+    entry_.listed = listed;
+    entry_.name.resize(listed.size());
+    std::transform(listed.begin(), listed.end(), entry_.name.begin(), lowerByte);
+    std::int32_t position = matchPosition(abbrev_, entry_.name);
+    if (position < 0) return;
+    // The last level's list is only ever read at its head, the first name listed at the smallest
+    // position: a name that cannot displace the head need not be kept.
+    if (headOnly_ && head_ != nullptr && position >= head_->position) return;
+    // A start directory that is the root itself: its children are "/name", not "//name".
+    if (parent_->pathLength == 1 && parent_->path[0] == separator_) {
+      parent_->pathLength = 0;
+      parent_->path[0] = '\0';
     }
-    *tail_ = e;
-    tail_ = &e->next;
+    ranker_.insert(newCandidate(s_, position, {parent_->path, parent_->pathLength}, separator_,
+                                keepsNameCase_ ? listed : std::string_view(entry_.name)));
   }
 
-  NameEntry* first() const { return first_; }
-
  private:
-  Arena& arena_;
-  bool keepListed_;
-  NameEntry* first_ = nullptr;
-  NameEntry** tail_ = &first_;
+  SearchState& s_;
+  const std::string& abbrev_;
+  Candidate* parent_;
+  char separator_;
+  bool keepsNameCase_;
+  bool headOnly_;
+  Candidate*& head_;
+  LevelRanker ranker_;
+  NameEntry entry_;
 };
 
 }  // namespace
@@ -115,30 +126,13 @@ void LevelRanker::insert(Candidate* c) {
 
 void buildLevel(SearchState& s, FileSystem& fs, bool entered) {
   const PlatformTraits& traits = fs.traits();
-  std::string& abbrev = s.args[s.level - s.levelOffset];
-  lowerCase(abbrev);
-
-  s.names.rewind({});
-  NameCollector names(s.names, traits.keepsNameCase);
-  if (entered) fs.listCurrent(names);
-
-  s.candidates.rewind(s.levelMark[s.level]);
-  Candidate*& head = s.levelHead[s.level];
+  lowerCase(s.args[static_cast<std::size_t>(s.level - s.levelOffset)]);
+  s.candidates.rewind(s.levelMark[static_cast<std::size_t>(s.level)]);
+  Candidate*& head = s.levelHead[static_cast<std::size_t>(s.level)];
   head = nullptr;
-  LevelRanker ranker(head);
-  Candidate* parent = s.levelCursor[s.level - 1];
-  for (NameEntry* e = names.first(); e != nullptr; e = e->next) {
-    std::int32_t position = matchPosition(abbrev, {e->name, e->length});
-    if (position < 0) continue;
-    // A start directory that is the root itself: its children are "/name", not "//name".
-    if (parent->pathLength == 1 && parent->path[0] == traits.separator) {
-      parent->pathLength = 0;
-      parent->path[0] = '\0';
-    }
-    ranker.insert(newCandidate(s, position, {parent->path, parent->pathLength}, traits.separator,
-                               {e->listed, e->length}));
-  }
-  s.levelMark[s.level + 1] = s.candidates.mark();
+  LevelBuilder builder(s, traits, head);
+  if (entered) fs.listCurrent(builder);
+  s.levelMark[static_cast<std::size_t>(s.level) + 1] = s.candidates.mark();
 }
 
 }  // namespace dirhop

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/arena.h"
@@ -22,12 +23,11 @@ struct Candidate {
   char path[1];  // pathLength bytes and a terminating zero
 };
 
-// One listed subdirectory, for the step that listed it.
+// One listed subdirectory while it is matched and ranked: the names of a listing are taken one at
+// a time, as the listing delivers them, and only admitted names are kept, as candidates.
 struct NameEntry {
-  NameEntry* next;
-  std::uint32_t length;
-  const char* listed;  // as the file system listed it
-  char name[1];        // lower-cased, `length` bytes and a terminating zero
+  std::string_view listed;  // as the file system listed it
+  std::string name;         // lower-cased; its memory is reused from name to name
 };
 
 struct SearchState {
@@ -46,10 +46,9 @@ struct SearchState {
   long stepsTaken = 0;
 
   // Candidates live in `candidates`, a stack by level: building level L reuses the memory of the
-  // lists of L and deeper, which nothing can reach any more. Names live for one step.
+  // lists of L and deeper, which nothing can reach any more.
   Arena candidates;
   std::vector<Arena::Mark> levelMark;  // where each level's list begins in `candidates`
-  Arena names;
 
   bool driveInUse() const { return currentDrive < driveList.size(); }
   int lastLevel() const { return argCount + levelOffset - 1; }

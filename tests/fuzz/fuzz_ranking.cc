@@ -68,12 +68,13 @@ void rankListing(ByteReader& in) {
     }
   }
 
+  // A level below which one more abbreviation follows: the last level keeps only its head.
   SearchState s;
-  s.argCount = 2;
-  s.args = {"z_subprg", abbrev};
-  s.levelHead.assign(2, nullptr);
-  s.levelCursor.assign(2, nullptr);
-  s.levelMark.assign(3, {});
+  s.argCount = 3;
+  s.args = {"z_subprg", abbrev, "next"};
+  s.levelHead.assign(3, nullptr);
+  s.levelCursor.assign(3, nullptr);
+  s.levelMark.assign(4, {});
   s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
   s.levelMark[1] = s.candidates.mark();
   s.level = 1;

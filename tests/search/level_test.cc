@@ -19,14 +19,16 @@ struct Ranked {
   std::vector<int> positions;
 };
 
-// Builds the level below the root of drive C for `abbrev` and reads the ranked list back.
-Ranked rankRoot(FakeFileSystem& fs, std::string abbrev) {
+// Builds the level below the root of drive C for `abbrev` and reads the ranked list back. The
+// level is the last one when `last`, else one more abbreviation follows it.
+Ranked rankRoot(FakeFileSystem& fs, std::string abbrev, bool last = false) {
   SearchState s;
-  s.argCount = 2;
   s.args = {"z_subprg", std::move(abbrev)};
-  s.levelHead.assign(2, nullptr);
-  s.levelCursor.assign(2, nullptr);
-  s.levelMark.assign(3, {});
+  if (!last) s.args.emplace_back("next");
+  s.argCount = static_cast<int>(s.args.size());
+  s.levelHead.assign(3, nullptr);
+  s.levelCursor.assign(3, nullptr);
+  s.levelMark.assign(4, {});
   s.levelCursor[0] = s.levelHead[0] = newCandidate(s, 0, "", '\0', "");
   s.levelMark[1] = s.candidates.mark();
   s.level = 1;
@@ -40,10 +42,11 @@ Ranked rankRoot(FakeFileSystem& fs, std::string abbrev) {
   return r;
 }
 
-Ranked rankNames(const std::string& abbrev, const std::vector<std::string>& listing) {
+Ranked rankNames(const std::string& abbrev, const std::vector<std::string>& listing,
+                 bool last = false) {
   FakeFileSystem fs;
   for (const std::string& name : listing) fs.dir("C:\\" + name);
-  return rankRoot(fs, abbrev);
+  return rankRoot(fs, abbrev, last);
 }
 
 std::vector<std::string> withRoot(const std::vector<std::string>& names) {
@@ -96,6 +99,8 @@ TEST(RankingTest, WorkedOrderingsKeepTheInsertionRuleExactly) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
     EXPECT_THAT(rankNames(row.abbrev, row.listing).paths, ElementsAreArray(withRoot(row.ranked)));
+    // The last level keeps only what the result command reads: the same head.
+    EXPECT_EQ(rankNames(row.abbrev, row.listing, true).paths.front(), "\\" + row.ranked.front());
   }
 }
 
