@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/memory.h"
 #include "search/command_line.h"
 #include "search/messages.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   int code = 1;
   try {
     auto fs = dirhop::makePosixFileSystem();
-    dirhop::SearchState state;
+    dirhop::SearchState state(&dirhop::posixBlockSource());
     code =
         dirhop::runCommandLine(state, std::vector<std::string>(argv, argv + argc), *fs, *console);
   } catch (const std::bad_alloc&) {

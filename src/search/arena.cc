@@ -1,6 +1,7 @@
 #include "search/arena.h"
 
 #include <algorithm>
+#include <new>
 
 namespace dirhop {
 
@@ -12,12 +13,27 @@ void* Arena::allocate(std::size_t size) {
     used_ = 0;
   }
   if (current_ == blocks_.size()) {
-    std::size_t blockSize = std::max(size, kBlockSize);
-    blocks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[blockSize]), blockSize});
+    addBlock(std::max(size, blocks_.size() < kSmallBlocks ? kBlockSize : kLargeBlock));
   }
-  void* p = blocks_[current_].bytes.get() + used_;
+  void* p = blocks_[current_].bytes + used_;
   used_ += size;
   return p;
+}
+
+void Arena::addBlock(std::size_t size) {
+  void* bytes = source_ != nullptr ? source_->allocate(size) : ::operator new(size);
+  if (bytes == nullptr) throw std::bad_alloc();
+  blocks_.push_back({static_cast<std::byte*>(bytes), size});
+}
+
+Arena::~Arena() {
+  for (const Block& b : blocks_) {
+    if (source_ != nullptr) {
+      source_->release(b.bytes, b.size);
+    } else {
+      ::operator delete(b.bytes);
+    }
+  }
 }
 
 void Arena::rewind(Mark m) {

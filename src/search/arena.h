@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
+
+#include "platform/memory.h"
 
 namespace dirhop {
 
@@ -16,7 +17,9 @@ class Arena {
     std::size_t used = 0;
   };
 
-  Arena() = default;
+  // Blocks come from `source`, or from the C++ heap without one.
+  explicit Arena(BlockSource* source = nullptr) : source_(source) {}
+  ~Arena();
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
@@ -32,11 +35,16 @@ class Arena {
 
  private:
   struct Block {
-    std::unique_ptr<std::byte[]> bytes;
+    std::byte* bytes;
     std::size_t size;
   };
+  // Small blocks first, so that an ordinary search stays small; after a megabyte, large ones.
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kSmallBlocks = 16;
 
+  void addBlock(std::size_t size);
+
+  BlockSource* source_;
   std::vector<Block> blocks_;
   std::size_t current_ = 0;  // index of the block being filled
   std::size_t used_ = 0;     // bytes used in that block

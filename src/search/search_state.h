@@ -31,6 +31,9 @@ struct NameEntry {
 };
 
 struct SearchState {
+  SearchState() = default;
+  explicit SearchState(BlockSource* blocks) : candidates(blocks) {}
+
   int argCount = 0;
   std::vector<std::string>
       args;               // args[i] is argument i; the abbreviations are lower-cased in place
