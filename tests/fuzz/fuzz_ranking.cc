@@ -68,19 +68,25 @@ void rankListing(ByteReader& in) {
     }
   }
 
-  // A level below which one more abbreviation follows: the last level keeps only its head.
-  SearchState s;
-  s.argCount = 3;
-  s.args = {"z_subprg", abbrev, "next"};
-  s.levelHead.assign(3, nullptr);
-  s.levelCursor.assign(3, nullptr);
-  s.levelMark.assign(4, {});
-  s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
-  s.levelMark[1] = s.candidates.mark();
-  s.level = 1;
-  fs.changeToRoot();
-  dirhop::buildLevel(s, fs, true);
-  Ranked built = listOf(s.levelHead[1]);
+  // The level of the first abbreviation; with `more` another abbreviation follows, else it is the
+  // last level, which keeps only its head.
+  auto build = [&](bool more) {
+    SearchState s;
+    s.argCount = more ? 3 : 2;
+    s.args = {"z_subprg", abbrev, "next"};
+    s.args.resize(static_cast<std::size_t>(s.argCount));
+    s.levelHead.assign(3, nullptr);
+    s.levelCursor.assign(3, nullptr);
+    s.levelMark.assign(4, {});
+    s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
+    s.levelMark[1] = s.candidates.mark();
+    s.level = 1;
+    fs.changeToRoot();
+    dirhop::buildLevel(s, fs, true);
+    return listOf(s.levelHead[1]);
+  };
+  Ranked built = build(true);
+  Ranked last = build(false);
 
   Recorder listing;
   fs.changeToRoot();
@@ -100,6 +106,9 @@ void rankListing(ByteReader& in) {
   }
   require(built.size() == admitted, "a level does not hold every admitted name once");
   require(built == listOf(head), "buildLevel differs from the walk over the same listing");
+  Ranked walked = listOf(head);
+  require(walked.empty() ? last.empty() : !last.empty() && last.front() == walked.front(),
+          "the last level's head differs from the head of the walk");
 }
 
 }  // namespace
