@@ -21,6 +21,7 @@ void* Arena::allocate(std::size_t size) {
 }
 
 void Arena::addBlock(std::size_t size) {
+  blocks_.reserve(blocks_.size() + 1);  // so that no block is lost if this throws
   void* bytes = source_ != nullptr ? source_->allocate(size) : ::operator new(size);
   if (bytes == nullptr) throw std::bad_alloc();
   blocks_.push_back({static_cast<std::byte*>(bytes), size});
