@@ -74,11 +74,12 @@ std::vector<std::string> makeNames(std::size_t n) {
 void BM_RankLevel(benchmark::State& state, const char* abbrev) {
   NamesFileSystem fs(makeNames(static_cast<std::size_t>(state.range(0))));
   dirhop::SearchState s;
-  s.argCount = 2;
-  s.args = {"z_subprg", abbrev};
-  s.levelHead.assign(2, nullptr);
-  s.levelCursor.assign(2, nullptr);
-  s.levelMark.assign(3, {});
+  // One more abbreviation follows, so the level is ranked in full (the last keeps only its head).
+  s.argCount = 3;
+  s.args = {"z_subprg", abbrev, "next"};
+  s.levelHead.assign(3, nullptr);
+  s.levelCursor.assign(3, nullptr);
+  s.levelMark.assign(4, {});
   s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
   s.levelMark[1] = s.candidates.mark();
   std::size_t ranked = 0;
@@ -168,11 +169,11 @@ void BM_ListAndRank(benchmark::State& state) {
     return;
   }
   dirhop::SearchState s;
-  s.argCount = 2;
-  s.args = {"z_subprg", "*"};
-  s.levelHead.assign(2, nullptr);
-  s.levelCursor.assign(2, nullptr);
-  s.levelMark.assign(3, {});
+  s.argCount = 3;
+  s.args = {"z_subprg", "*", "next"};
+  s.levelHead.assign(3, nullptr);
+  s.levelCursor.assign(3, nullptr);
+  s.levelMark.assign(4, {});
   s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
   s.levelMark[1] = s.candidates.mark();
   for (auto _ : state) {
