@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,18 +71,22 @@ std::vector<std::string> makeNames(std::size_t n) {
   return names;
 }
 
+// A root search for `abbrev` with one more abbreviation after it, so that the level below the root
+// is ranked in full (the last level keeps only its head), raised to that level.
+void prepareRootLevel(dirhop::SearchState& s, const char* abbrev) {
+  s.args = {"z_subprg", abbrev, "next"};
+  s.argCount = 3;
+  s.firstAbbrevIndex = 1;
+  s.level = 0;
+  dirhop::setUpLevels(s, "");
+  s.level = 1;
+}
+
 // One level below the root, as the search builds it after listing the root.
 void BM_RankLevel(benchmark::State& state, const char* abbrev) {
   NamesFileSystem fs(makeNames(static_cast<std::size_t>(state.range(0))));
   dirhop::SearchState s;
-  // One more abbreviation follows, so the level is ranked in full (the last keeps only its head).
-  s.argCount = 3;
-  s.args = {"z_subprg", abbrev, "next"};
-  s.levelHead.assign(3, nullptr);
-  s.levelCursor.assign(3, nullptr);
-  s.levelMark.assign(4, {});
-  s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
-  s.levelMark[1] = s.candidates.mark();
+  prepareRootLevel(s, abbrev);
   std::size_t ranked = 0;
   for (auto _ : state) {
     s.level = 1;
@@ -112,19 +117,26 @@ class CountingSink final : public ListingSink {
   std::size_t directories = 0;
 };
 
-// The POSIX listing of the large directory, delivering each entry to a sink that only counts.
-void BM_PosixListing(benchmark::State& state) {
+// The POSIX file system with the large directory as drive B, made current; skips without it.
+std::unique_ptr<dirhop::FileSystem> enterBigDir(benchmark::State& state) {
   const char* dir = bigDir();
   if (dir == nullptr) {
     state.SkipWithError("DIRHOP_BENCH_BIG is not set");
-    return;
+    return nullptr;
   }
   setenv("DIRHOP_DRIVE_B", dir, 1);
   auto fs = dirhop::makePosixFileSystem();
   if (!fs->selectDrive('B') || !fs->changeToRoot()) {
     state.SkipWithError("cannot enter DIRHOP_BENCH_BIG");
-    return;
+    return nullptr;
   }
+  return fs;
+}
+
+// The POSIX listing of the large directory, delivering each entry to a sink that only counts.
+void BM_PosixListing(benchmark::State& state) {
+  auto fs = enterBigDir(state);
+  if (fs == nullptr) return;
   std::size_t directories = 0;
   for (auto _ : state) {
     CountingSink sink;
@@ -157,25 +169,10 @@ BENCHMARK(BM_BareReaddir)->Unit(benchmark::kMillisecond);
 
 // Listing and ranking together, as one step of a search for "*" in the large directory.
 void BM_ListAndRank(benchmark::State& state) {
-  const char* dir = bigDir();
-  if (dir == nullptr) {
-    state.SkipWithError("DIRHOP_BENCH_BIG is not set");
-    return;
-  }
-  setenv("DIRHOP_DRIVE_B", dir, 1);
-  auto fs = dirhop::makePosixFileSystem();
-  if (!fs->selectDrive('B') || !fs->changeToRoot()) {
-    state.SkipWithError("cannot enter DIRHOP_BENCH_BIG");
-    return;
-  }
+  auto fs = enterBigDir(state);
+  if (fs == nullptr) return;
   dirhop::SearchState s;
-  s.argCount = 3;
-  s.args = {"z_subprg", "*", "next"};
-  s.levelHead.assign(3, nullptr);
-  s.levelCursor.assign(3, nullptr);
-  s.levelMark.assign(4, {});
-  s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
-  s.levelMark[1] = s.candidates.mark();
+  prepareRootLevel(s, "*");
   for (auto _ : state) {
     s.level = 1;
     dirhop::buildLevel(s, *fs, true);

@@ -33,18 +33,6 @@ bool holdsSeparator(const std::vector<std::string>& args) {
   });
 }
 
-// Level slots for every level the search can reach, and the start candidate at `level`.
-void setUpLevels(SearchState& s, std::string_view startPath) {
-  std::size_t slots = static_cast<std::size_t>(s.level + (s.argCount - s.firstAbbrevIndex)) + 1;
-  s.levelHead.assign(slots, nullptr);
-  s.levelCursor.assign(slots, nullptr);
-  s.levelMark.assign(slots + 1, Arena::Mark{});
-  Candidate* start = newCandidate(s, 0, startPath, '\0', "");
-  s.levelHead[s.level] = start;
-  s.levelCursor[s.level] = start;
-  s.levelMark[s.level + 1] = s.candidates.mark();
-}
-
 }  // namespace
 
 int runCommandLine(SearchState& s, std::vector<std::string> argv, FileSystem& fs,

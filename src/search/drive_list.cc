@@ -36,10 +36,7 @@ bool switchDrive(SearchState& s, FileSystem& fs, Console& console) {
   s.level = s.startLevel;
   s.levelOffset = s.startLevel - (s.firstAbbrevIndex - 1);
   s.candidates.rewind({});  // nothing of the earlier drive is reachable any more
-  Candidate* start = newCandidate(s, 0, "", '\0', "");
-  s.levelHead[s.level] = start;
-  s.levelCursor[s.level] = start;
-  s.levelMark[s.level + 1] = s.candidates.mark();
+  placeStartCandidate(s, "");
   s.rootEntered = fs.changeToRoot();
   return true;
 }

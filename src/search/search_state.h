@@ -60,6 +60,13 @@ struct SearchState {
 // Empties every level slot.
 void clearLevels(SearchState& s);
 
+// Sizes the level slots for every level a search from `level` can reach with the abbreviations
+// from firstAbbrevIndex on, and places a start candidate with `startPath` at `level`.
+void setUpLevels(SearchState& s, std::string_view startPath);
+
+// Places a start candidate with `path`, alone in its list, at `level`.
+void placeStartCandidate(SearchState& s, std::string_view path);
+
 // A candidate with `path`, allocated from the candidate arena.
 Candidate* newCandidate(SearchState& s, std::int32_t position, std::string_view parentPath,
                         char separator, std::string_view name);

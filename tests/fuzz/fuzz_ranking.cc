@@ -72,15 +72,9 @@ void rankListing(ByteReader& in) {
   // last level, which keeps only its head.
   auto build = [&](bool more) {
     SearchState s;
-    s.argCount = more ? 3 : 2;
-    s.args = {"z_subprg", abbrev, "next"};
-    s.args.resize(static_cast<std::size_t>(s.argCount));
-    s.levelHead.assign(3, nullptr);
-    s.levelCursor.assign(3, nullptr);
-    s.levelMark.assign(4, {});
-    s.levelCursor[0] = s.levelHead[0] = dirhop::newCandidate(s, 0, "", '\0', "");
-    s.levelMark[1] = s.candidates.mark();
-    s.level = 1;
+    std::vector<std::string> abbrevs{abbrev};
+    if (more) abbrevs.emplace_back("next");
+    dirhop::testing::prepareLevel(s, abbrevs);
     fs.changeToRoot();
     dirhop::buildLevel(s, fs, true);
     return listOf(s.levelHead[1]);

@@ -183,6 +183,19 @@ bool FakeConsole::flushOutput() {
   return !outputFails;
 }
 
+void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLevel,
+                  std::string_view startPath) {
+  s.args = {"z_subprg"};
+  s.args.insert(s.args.end(), abbrevs.begin(), abbrevs.end());
+  s.argCount = static_cast<int>(s.args.size());
+  s.firstAbbrevIndex = startLevel + 1;
+  s.level = startLevel;
+  s.startLevel = startLevel;
+  s.levelOffset = 0;
+  setUpLevels(s, startPath);
+  s.level = startLevel + 1;
+}
+
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args) {
   FakeConsole console;
   SearchState state;

@@ -81,6 +81,11 @@ class FakeConsole final : public Console {
   bool flushOutput() override;
 };
 
+// Sets `s` up as a search whose start candidate (`startPath`) is at `startLevel`, with abbreviation
+// i for level i, and raises it to the level below the start, ready for buildLevel.
+void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLevel = 0,
+                  std::string_view startPath = "");
+
 // One whole run of the program on the fake platform, as the process would end it.
 struct RunResult {
   int exitCode;

@@ -23,15 +23,9 @@ struct Ranked {
 // level is the last one when `last`, else one more abbreviation follows it.
 Ranked rankRoot(FakeFileSystem& fs, std::string abbrev, bool last = false) {
   SearchState s;
-  s.args = {"z_subprg", std::move(abbrev)};
-  if (!last) s.args.emplace_back("next");
-  s.argCount = static_cast<int>(s.args.size());
-  s.levelHead.assign(3, nullptr);
-  s.levelCursor.assign(3, nullptr);
-  s.levelMark.assign(4, {});
-  s.levelCursor[0] = s.levelHead[0] = newCandidate(s, 0, "", '\0', "");
-  s.levelMark[1] = s.candidates.mark();
-  s.level = 1;
+  std::vector<std::string> abbrevs{std::move(abbrev)};
+  if (!last) abbrevs.emplace_back("next");
+  testing::prepareLevel(s, abbrevs);
   fs.changeToRoot();
   buildLevel(s, fs, true);
   Ranked r;
@@ -127,15 +121,7 @@ TEST(RankingTest, OnlySubdirectoriesBecomeCandidates) {
   fs.changeDir("\\sub");
   // Below the root the listing also holds "." and ".."; an empty abbreviation admits all names.
   SearchState s;
-  s.argCount = 3;
-  s.args = {"z_subprg", "sub", ""};
-  s.levelHead.assign(3, nullptr);
-  s.levelCursor.assign(3, nullptr);
-  s.levelMark.assign(4, {});
-  s.levelCursor[1] = newCandidate(s, 1, "\\sub", '\0', "");
-  s.levelMark[2] = s.candidates.mark();
-  s.level = 2;
-  s.levelOffset = 0;
+  testing::prepareLevel(s, {"sub", ""}, 1, "\\sub");
   buildLevel(s, fs, true);
   ASSERT_NE(s.levelHead[2], nullptr);
   EXPECT_STREQ(s.levelHead[2]->path, "\\sub\\inner");
