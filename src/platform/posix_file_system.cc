@@ -42,9 +42,13 @@ class PosixFileSystem final : public FileSystem {
     int fd = dirfd(dir);
     while (const dirent* e = readdir(dir)) {
       if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
+#ifdef DT_DIR
       bool isDirectory = e->d_type == DT_DIR;
       if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
         isDirectory = isDirectoryAt(fd, e->d_name);
+#else
+      bool isDirectory = isDirectoryAt(fd, e->d_name);  // no type in the listing: look each up
+#endif
       sink.entry(e->d_name, isDirectory);
     }
     closedir(dir);

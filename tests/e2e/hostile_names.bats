@@ -1,6 +1,6 @@
 #!/usr/bin/env bats
-# Hostile directory names through the real z_subprg: for every name and every POSIX shell,
-# `eval "$(z_subprg ...)"` enters the directory, $PWD ends there, and nothing in the name runs (no
+# Hostile directory names through the real z_subprg: for every name, `eval "$(z_subprg ...)"` in the
+# shell DIRHOP_TEST_SHELL (sh, dash, bash, zsh or ksh) enters the directory, $PWD ends there, and nothing in the name runs (no
 # marker file appears). Each name sits beside decoys that a glob or a split word would reach.
 
 load common
@@ -43,33 +43,28 @@ hostile_names() {
   )
 }
 
-@test "z_subprg: every hostile name is entered by eval in every shell, and nothing runs" {
+@test "z_subprg: every hostile name is entered by eval in the shell, and nothing runs" {
+  : "${DIRHOP_TEST_SHELL:?DIRHOP_TEST_SHELL must name the shell}"
   hostile_names
   [ "$(printf %s "${NAMES[${#NAMES[@]} - 1]}" | wc -c)" -eq 255 ]
-  shells=()
-  for sh in sh dash bash zsh ksh; do
-    if command -v "$sh" >/dev/null; then shells+=("$sh"); fi
-  done
-  [ "${#shells[@]}" -ge 4 ]
   i=0
+  sh=$DIRHOP_TEST_SHELL
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
     dir="$T/case$i"
     mkdir -p "$dir/a" "$dir/ab" "$dir/$name"
-    for sh in "${shells[@]}"; do
-      rm -f "$T/pwd"
-      # An abbreviation may not hold a backslash: the part in front of the first one.
-      run_cmd "$sh" -c 'cd "$1" && eval "$("$0" ".$2")" && printf %s "$PWD" >"$3"' \
-        "$Z_SUBPRG" "$dir" "${name%%\\*}" "$T/pwd"
-      seen=$(cat "$T/pwd" 2>/dev/null; printf x); seen=${seen%x}
-      if [ "$status" -ne 0 ] || [ "$err" != "" ] || [ "$seen" != "$dir/$name" ]; then
-        printf '%s, name %q: status %s, err %q, $PWD %q\n' "$sh" "$name" "$status" "$err" "$seen"
-        return 1
-      fi
-      if [ -n "$(find "$T" -name marker)" ]; then
-        printf '%s, name %q: a marker file was created\n' "$sh" "$name"
-        return 1
-      fi
-    done
+    rm -f "$T/pwd"
+    # An abbreviation may not hold a backslash: the part in front of the first one.
+    run_cmd "$sh" -c 'cd "$1" && eval "$("$0" ".$2")" && printf %s "$PWD" >"$3"' \
+      "$Z_SUBPRG" "$dir" "${name%%\\*}" "$T/pwd"
+    seen=$(cat "$T/pwd" 2>/dev/null; printf x); seen=${seen%x}
+    if [ "$status" -ne 0 ] || [ "$err" != "" ] || [ "$seen" != "$dir/$name" ]; then
+      printf '%s, name %q: status %s, err %q, $PWD %q\n' "$sh" "$name" "$status" "$err" "$seen"
+      return 1
+    fi
+    if [ -n "$(find "$T" -name marker)" ]; then
+      printf '%s, name %q: a marker file was created\n' "$sh" "$name"
+      return 1
+    fi
   done
 }
