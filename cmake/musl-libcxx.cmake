@@ -28,3 +28,6 @@ set(CMAKE_CXX_FLAGS_INIT
 set(compat ${CMAKE_CURRENT_LIST_DIR}/musl_glibc_compat.c)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "${musl_gcc} -static -Wl,--eh-frame-hdr <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> ${libcxx_dir}/libc++.a ${libcxx_dir}/libc++abi.a ${libcxx_dir}/libunwind.a ${compat}")
+# musl-gcc links with the start files of a program loaded at a fixed address, which cannot start a
+# static PIE: z_subprg is linked with -static.
+set(DIRHOP_STATIC_PIE OFF CACHE BOOL "Link the static z_subprg as a static PIE where the toolchain can")

@@ -48,7 +48,8 @@ cleanup() {
 trap cleanup EXIT
 
 say "minimal $suite root in $root, from ${sources[*]}"
-mmdebstrap --variant=minbase --quiet "$suite" "$root" "${sources[@]}" </dev/null
+# Unsafe I/O only makes dpkg skip its syncs: the root is thrown away after the test.
+mmdebstrap --variant=minbase --quiet --dpkgopt=force-unsafe-io "$suite" "$root" "${sources[@]}" </dev/null
 
 # The checkout as git sees it (tracked and new files, uncommitted changes included; no build trees).
 copy_checkout() {
@@ -71,6 +72,9 @@ in_root() {
     exec chroot "$root" runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin sh -c "cd ~/dirhop && $cmd"
   ' sh "$root" "$user" "$home" "$cmd" </dev/null
+  local status=$?
+  echo >&2 # the result command has no line end
+  return "$status"
 }
 
 for i in 0 1; do
