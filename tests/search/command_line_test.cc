@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake_platform.h"
+#include "search/result_command.h"
 
 namespace dirhop {
 namespace {
@@ -102,7 +103,8 @@ TEST(CommandLineTest, RelativeSearchAtTheRootStartsAtLevelOne) {
   fs.dir("C:\\abc").current("C:");
   SearchState s;
   testing::FakeConsole console;
-  EXPECT_EQ(runCommandLine(s, {"z", ".ab"}, fs, console), 0);
+  ResultWriter writer(OutputForm::kInterpreterCommand, fs, console);
+  EXPECT_EQ(runCommandLine(s, {"z", ".ab"}, fs, console, writer), 0);
   EXPECT_EQ(s.startLevel, 1);
   EXPECT_EQ(console.output, "cd \\abc");  // never a doubled separator
   EXPECT_THAT(fs.calls("cd"), ElementsAre("cd \\"));
