@@ -8,6 +8,8 @@
 USAGE=$'dirhop: jump to a directory by abbreviating each level of its path\n\rdirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\rsee z_englsh.doc or z_german.doc !'
 NOT_FOUND="Sorry, similar directory names not found."
 
+load ../e2e/common  # run_cmd, expect
+
 setup() {
   : "${DIRHOP_WINDOWS:?DIRHOP_WINDOWS must name the installed Windows program}"
   T=$(cd "$(mktemp -d)" && pwd -P)
@@ -23,6 +25,9 @@ teardown() {
 # The Windows name of a Unix path: Z:\tmp\x.
 win() { printf 'Z:%s' "${1//\//\\}"; }
 
+# The same without its drive, as a cd on the current drive names it: \tmp\x.
+no_drive() { win "$1" | cut -c3-; }
+
 # $T's own levels, each an abbreviation that admits only that level's name.
 t_levels() { IFS=/ read -ra LEVELS <<<"${T#/}"; }
 
@@ -30,30 +35,12 @@ t_levels() { IFS=/ read -ra LEVELS <<<"${T#/}"; }
 # case, that is every level here (mktemp names hold capitals).
 found() { win "$T$1" | tr 'A-Z' 'a-z' | sed 's/^z:/Z:/'; }
 
-# Sets status, out and err byte for byte from a command whose stdout and stderr are kept apart.
-capture() {
-  set +e
-  "$@" >"$T.out" 2>"$T.err" </dev/null
-  status=$?
-  out=$(cat "$T.out"; printf x); out=${out%x}
-  err=$(cat "$T.err"; printf x); err=${err%x}
-  set -e
-}
-
-run_z() { capture "$DIRHOP_WINE" "$DIRHOP_WINDOWS/z_subprg.exe" "$@"; }
+run_z() { run_cmd "$DIRHOP_WINE" "$DIRHOP_WINDOWS/z_subprg.exe" "$@"; }
 
 # Runs z_subprg.exe with the command line "z_subprg.exe LINE" exactly as written, from a script.
 run_line() {
   printf '@"%s" %s\r\n' "$EXE" "$1" >"$T.cmd"
-  capture "$DIRHOP_WINE" cmd /c "$(win "$T.cmd")"
-}
-
-expect() {
-  if [ "$status" != "$1" ] || [ "$out" != "$2" ] || [ "$err" != "$3" ]; then
-    printf 'status %s, wanted %s\nout  %q\nwant %q\nerr  %q\nwant %q\n' \
-      "$status" "$1" "$out" "$2" "$err" "$3"
-    return 1
-  fi
+  run_cmd "$DIRHOP_WINE" cmd /c "$(win "$T.cmd")"
 }
 
 @test "every message goes to the screen; standard output stays empty" {
@@ -103,9 +90,9 @@ expect() {
   mkdir -p Start/Abcdef/ghijklm
   cd Start
   run_z .ab gh
-  expect 0 "cd $(win "$T" | sed 's/^Z://')\\Start\\abcdef\\ghijklm" ""
+  expect 0 "cd $(no_drive "$T")\\Start\\abcdef\\ghijklm" ""
   run_z z: .ab gh
-  expect 0 "cd $(win "$T" | sed 's/^Z://')\\Start\\abcdef\\ghijklm" ""
+  expect 0 "cd $(no_drive "$T")\\Start\\abcdef\\ghijklm" ""
 }
 
 @test "path form: the full path with its drive and a closing backslash" {
@@ -127,14 +114,14 @@ expect() {
     expect 1 "" "$NOT_FOUND"
   done
   run_z .ln x
-  expect 0 "cd $(win "$T" | sed 's/^Z://')\\lnk\\x" ""
+  expect 0 "cd $(no_drive "$T")\\lnk\\x" ""
 }
 
 @test "the command line is split by the program: quotes, empty arguments, \\\", tabs, no wildcards" {
   mkdir -p "xa by/sub" "zone/abc" "star/inner"
   touch star/file
   local here
-  here=$(win "$T" | sed 's/^Z://')
+  here=$(no_drive "$T")
   run_line '."a b" su'
   expect 0 "cd \"$here\\xa by\\sub\"" ""
   run_line '.zo ""'
@@ -153,13 +140,13 @@ expect() {
   # "q日" would rank first (the earlier match), but 1252 has no 日.
   mkdir -p "q日" zq "caf$(printf '\xc3\xa9')"
   run_z .q
-  expect 0 "cd $(win "$T" | sed 's/^Z://')\\zq" ""
+  expect 0 "cd $(no_drive "$T")\\zq" ""
   run_z .ca
-  expect 0 "cd $(win "$T" | sed 's/^Z://')\\caf$(printf '\xe9')" ""
+  expect 0 "cd $(no_drive "$T")\\caf$(printf '\xe9')" ""
   command -v script >/dev/null || skip "script (util-linux) is not installed"
   printf '@chcp 65001\r\n@cd /d "%s"\r\n@"%s" .q >"%s"\r\n' "$(win "$T")" "$EXE" "$(win "$T.out")" >"$T.cmd"
   script -qec "\"$DIRHOP_WINE\" cmd /c \"$(win "$T.cmd")\"" /dev/null </dev/null >/dev/null
-  [ "$(cat "$T.out")" = "cd $(win "$T" | sed 's/^Z://')\\q日" ]
+  [ "$(cat "$T.out")" = "cd $(no_drive "$T")\\q日" ]
 }
 
 # Runs z.cmd or y.cmd from DIR in the interpreter with delayed expansion on or off, then writes
@@ -170,7 +157,7 @@ run_script() {
   printf '@cd /d "%s"\r\n@call "%s" %s\r\n@>"%s" echo %%errorlevel%%\r\n@cd >"%s"\r\n' \
     "$(win "$dir")" "$(win "$DIRHOP_WINDOWS/$script")" "$*" "$(win "$T.code")" "$(win "$T.pwd")" \
     >"$T.cmd"
-  capture "$DIRHOP_WINE" cmd "/v:$delayed" /c "$(win "$T.cmd")"
+  run_cmd "$DIRHOP_WINE" cmd "/v:$delayed" /c "$(win "$T.cmd")"
   reached=$(iconv -f CP1252 -t UTF-8 "$T.pwd" | tr -d '\r\n')
   code=$(tr -d '\r\n' <"$T.code")
 }
