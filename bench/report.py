@@ -46,6 +46,9 @@ for name in scenarios:
     entry_stats = int(read(name + ".entrystats", "0") or 0)
     rsses = [read("%s.rss.%d" % (name, i)) for i in range(len(cmds))]
     answer = read(name + ".answer") or "(not found)"
+    if kind == "all":
+        paths = [p for p in answer.split("\0") if p]
+        answer = "%d paths, the first %s" % (len(paths), paths[0] if paths else "(none)")
     times = [ms(r) for r in results]
     lookup = times[3] if len(times) > 3 else "–"
     rows.append("| %s | %s | %d | %s | %s | %s | %s | %s | %s | %s | %s |" % (
