@@ -24,15 +24,16 @@ using dirhop::FileSystem;
 using dirhop::ListingSink;
 using dirhop::PlatformTraits;
 
-constexpr PlatformTraits kTraits{'/', true, false, dirhop::CommandSyntax::kPosixShell};
+constexpr PlatformTraits kTraits{'/', true, false};
 
 // One directory held in memory: the current directory always lists `names`.
 class NamesFileSystem final : public FileSystem {
  public:
   explicit NamesFileSystem(std::vector<std::string> names) : names_(std::move(names)) {}
   const PlatformTraits& traits() const override { return kTraits; }
-  void listCurrent(ListingSink& sink) override {
+  dirhop::Listing listCurrent(ListingSink& sink) override {
     for (const std::string& n : names_) sink.entry(n, true);
+    return dirhop::Listing::kListed;
   }
   bool changeDir(const char*) override { return true; }
   bool changeToRoot() override { return true; }
@@ -42,6 +43,7 @@ class NamesFileSystem final : public FileSystem {
   }
   bool selectDrive(char) override { return true; }
   std::string resultPath(std::string_view path) const override { return std::string(path); }
+  std::string fullPath(std::string_view path) const override { return std::string(path); }
 
  private:
   std::vector<std::string> names_;
@@ -49,10 +51,10 @@ class NamesFileSystem final : public FileSystem {
 
 // Names like those of a large folder: two words and a number, of varied lengths and cases.
 std::vector<std::string> makeNames(std::size_t n) {
-  static const char* const kWords[] = {"alpha", "Build", "cache", "Data", "export", "Fonts", "garden",
-                                       "images", "Journal", "kernel", "labs", "Media", "notes",
-                                       "orders", "Photos", "queue", "reports", "Scans", "tabs",
-                                       "upload", "Video", "wiki", "Backup", "stable"};
+  static const char* const kWords[] = {
+      "alpha",   "Build",  "cache", "Data",   "export", "Fonts",  "garden", "images",
+      "Journal", "kernel", "labs",  "Media",  "notes",  "orders", "Photos", "queue",
+      "reports", "Scans",  "tabs",  "upload", "Video",  "wiki",   "Backup", "stable"};
   constexpr std::size_t kCount = sizeof(kWords) / sizeof(kWords[0]);
   std::uint64_t x = 0x9E3779B97F4A7C15ull;
   auto next = [&x] {
@@ -74,9 +76,7 @@ std::vector<std::string> makeNames(std::size_t n) {
 // A root search for `abbrev` with one more abbreviation after it, so that the level below the root
 // is ranked in full (the last level keeps only its head), raised to that level.
 void prepareRootLevel(dirhop::SearchState& s, const char* abbrev) {
-  s.args = {"z_subprg", abbrev, "next"};
-  s.argCount = 3;
-  s.firstAbbrevIndex = 1;
+  s.query.abbrevs = {abbrev, "next"};
   s.level = 0;
   dirhop::setUpLevels(s, "");
   s.level = 1;
@@ -92,15 +92,27 @@ void BM_RankLevel(benchmark::State& state, const char* abbrev) {
     s.level = 1;
     dirhop::buildLevel(s, fs, true);
     ranked = 0;
-    for (const dirhop::Candidate* c = s.levelHead[1]; c != nullptr; c = c->next) ++ranked;
+    for (const dirhop::Candidate* c = s.slot(1).levelHead; c != nullptr; c = c->next) ++ranked;
     benchmark::DoNotOptimize(ranked);
   }
   state.counters["admitted"] = static_cast<double>(ranked);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK_CAPTURE(BM_RankLevel, empty, "")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RankLevel, star, "*")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RankLevel, ab, "ab")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankLevel, empty, "")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankLevel, star, "*")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankLevel, ab, "ab")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 const char* bigDir() {
   const char* dir = std::getenv("DIRHOP_BENCH_BIG");
@@ -176,7 +188,7 @@ void BM_ListAndRank(benchmark::State& state) {
   for (auto _ : state) {
     s.level = 1;
     dirhop::buildLevel(s, *fs, true);
-    benchmark::DoNotOptimize(s.levelHead[1]);
+    benchmark::DoNotOptimize(s.slot(1).levelHead);
   }
 }
 BENCHMARK(BM_ListAndRank)->Unit(benchmark::kMillisecond);

@@ -9,18 +9,17 @@
 
 namespace dirhop {
 
-// How the command that the calling shell runs is written on this platform.
-enum class CommandSyntax {
-  kPosixShell,          // sh, bash, dash, zsh: quoted so that no byte of a name is ever run
-  kCommandInterpreter,  // a drive-letter interpreter: double quotes around special paths
+// What the search must know about the file system it runs on.
+struct PlatformTraits {
+  char separator;      // between path components, also the whole text of the root
+  bool keepsNameCase;  // candidate paths keep each name as listed (case-sensitive systems)
+  bool hasDriveLine;   // a command names a drive in use by a line "X:" ahead of the cd
 };
 
-// What the search must know about the platform it runs on.
-struct PlatformTraits {
-  char separator;        // between path components, also the whole text of the root
-  bool keepsNameCase;    // candidate paths keep each name as listed (case-sensitive systems)
-  bool writesDriveLine;  // a drive in use is named by a line "X:" ahead of the cd
-  CommandSyntax syntax;
+// How a listing ended.
+enum class Listing {
+  kListed,      // every entry was delivered
+  kUnreadable,  // the directory could not be read; what was delivered before stands
 };
 
 // Receives the entries of one listing, in the order the file system returns them.
@@ -40,7 +39,7 @@ class FileSystem {
 
   // Lists the current directory. Hidden entries are not delivered; a directory that cannot be
   // read delivers nothing. Nothing stays open once this returns.
-  virtual void listCurrent(ListingSink& sink) = 0;
+  virtual Listing listCurrent(ListingSink& sink) = 0;
 
   // Makes `path` (absolute from the root of the current drive) the current directory.
   virtual bool changeDir(const char* path) = 0;
@@ -54,12 +53,23 @@ class FileSystem {
   // Makes drive `letter` (A to Z) the current drive if it is present.
   virtual bool selectDrive(char letter) = 0;
 
-  // The path that the result command names for `path` on the current drive.
+  // The path that a command run on the current drive names for `path`.
   virtual std::string resultPath(std::string_view path) const = 0;
+
+  // `path` as a full path that names the same directory from anywhere, with its drive or root.
+  virtual std::string fullPath(std::string_view path) const = 0;
 };
+
+// `path` read as the shell's logical cd reads it: "." and empty components dropped, each ".."
+// taking away the component before it.
+std::string normalizeLexically(std::string_view path);
 
 // The real file system. Drive X is the directory named by DIRHOP_DRIVE_X; without a selected drive
 // the root is "/".
 std::unique_ptr<FileSystem> makePosixFileSystem();
+
+// The real drives of a drive-letter system. A name that `codePage`, the code page the result is
+// written in, cannot represent is not listed.
+std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage);
 
 }  // namespace dirhop

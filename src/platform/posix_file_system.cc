@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -15,14 +16,14 @@
 namespace dirhop {
 namespace {
 
-constexpr PlatformTraits kPosixTraits{'/', true, false, CommandSyntax::kPosixShell};
+constexpr PlatformTraits kPosixTraits{'/', true, false};
 
 bool isDirectoryAt(int dirFd, const char* name) {
   struct stat st;
   return fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);  // follows links, as cd does
 }
 
-bool readCurrentDir(std::string& absolute) {
+bool readPhysicalDir(std::string& absolute) {
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return false;
@@ -32,14 +33,82 @@ bool readCurrentDir(std::string& absolute) {
   return absolute[0] == '/';  // "(unreachable)" and the like are no path
 }
 
+bool sameDirectory(const char* a, const char* b) {
+  struct stat sa;
+  struct stat sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool hasDotComponent(std::string_view path) {
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (part == "." || part == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The current directory as the user's shell names it: $PWD when it is absolute, holds no "." or
+// ".." and is the same directory as "."; else the physical path. Through a link the user stays
+// inside the path they typed.
+bool readCurrentDir(std::string& absolute) {
+  const char* pwd = std::getenv("PWD");
+  if (pwd != nullptr && pwd[0] == '/' && !hasDotComponent(pwd) && sameDirectory(pwd, ".")) {
+    absolute = pwd;
+    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    return true;
+  }
+  return readPhysicalDir(absolute);
+}
+
+}  // namespace
+
+// `path` with "." and empty components dropped and each ".." taking away the component before it,
+// as the shell's logical cd reads a path. A relative path stays relative.
+std::string normalizeLexically(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (path.empty() || path[0] != '/') {
+        parts.push_back(part);  // above a relative start: kept; above the root: the root
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out = !path.empty() && path[0] == '/' ? "/" : "";
+  for (std::string_view part : parts) {
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += part;
+  }
+  return out.empty() ? "." : out;
+}
+
+namespace {
+
 class PosixFileSystem final : public FileSystem {
  public:
+  // The start directory is read before anything moves the process: relative drive roots are
+  // taken from it, whichever drive comes first.
+  PosixFileSystem() { startDirKnown_ = readCurrentDir(startDir_); }
+
   const PlatformTraits& traits() const override { return kPosixTraits; }
 
-  void listCurrent(ListingSink& sink) override {
+  Listing listCurrent(ListingSink& sink) override {
     DIR* dir = opendir(".");
-    if (dir == nullptr) return;
+    if (dir == nullptr) return Listing::kUnreadable;
     int fd = dirfd(dir);
+    errno = 0;
     while (const dirent* e = readdir(dir)) {
       if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
 #ifdef DT_DIR
@@ -50,8 +119,11 @@ class PosixFileSystem final : public FileSystem {
       bool isDirectory = isDirectoryAt(fd, e->d_name);  // no type in the listing: look each up
 #endif
       sink.entry(e->d_name, isDirectory);
+      errno = 0;
     }
+    Listing outcome = errno == 0 ? Listing::kListed : Listing::kUnreadable;
     closedir(dir);
+    return outcome;
   }
 
   bool changeDir(const char* path) override {
@@ -75,11 +147,11 @@ class PosixFileSystem final : public FileSystem {
     if (value == nullptr || value[0] == '\0') return false;
     std::string root = value;
     if (root[0] != '/') {
-      if (!startDirKnown_ && !readCurrentDir(startDir_)) return false;
-      startDirKnown_ = true;
-      root = (startDir_ == "/" ? "" : startDir_) + "/" + root;
+      if (!startDirKnown_) return false;
+      root = startDir_ + "/" + root;
     }
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    // The directory that the shell's cd reaches: "a/../b" is "b", whatever "a" links to.
+    root = normalizeLexically(root);
     struct stat st;
     if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     root_ = root;
@@ -89,6 +161,10 @@ class PosixFileSystem final : public FileSystem {
 
   std::string resultPath(std::string_view path) const override {
     return prefix_ + std::string(path);
+  }
+
+  std::string fullPath(std::string_view path) const override {
+    return path.empty() && prefix_.empty() ? "/" : resultPath(path);
   }
 
  private:

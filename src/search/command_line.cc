@@ -1,13 +1,12 @@
 #include "search/command_line.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "search/drive_list.h"
+#include "search/level.h"
 #include "search/messages.h"
-#include "search/search_driver.h"
 
 namespace dirhop {
 namespace {
@@ -27,65 +26,64 @@ void showUsage(Console& console) {
   console.screen(msg::kUsageSeeAlso);
 }
 
-bool holdsSeparator(const std::vector<std::string>& args) {
-  return std::any_of(args.begin() + 1, args.end(), [](const std::string& a) {
+// Drive arguments count too: "c:\" followed by an abbreviation is refused.
+bool holdsSeparator(const std::vector<std::string>& argv) {
+  return std::any_of(argv.begin() + 1, argv.end(), [](const std::string& a) {
     return a.find_first_of("\\/") != std::string::npos;
   });
 }
 
 }  // namespace
 
-int runCommandLine(SearchState& s, std::vector<std::string> argv, FileSystem& fs,
-                   Console& console) {
-  clearLevels(s);
-  s.argCount = static_cast<int>(argv.size());
-  s.args = std::move(argv);
-
-  int index = 1;
-  s.driveList.clear();
-  for (; index < s.argCount && isDriveArgument(s.args[index]); ++index) {
-    s.driveList += driveLetter(s.args[index][0]);
+bool parseCommandLine(const std::vector<std::string>& argv, Query& query) {
+  query = Query{};
+  std::size_t index = 1;
+  for (; index < argv.size() && isDriveArgument(argv[index]); ++index) {
+    query.driveList += driveLetter(argv[index][0]);
   }
-  if (index >= s.argCount) {
+  if (index >= argv.size()) return false;
+  query.abbrevs.assign(argv.begin() + static_cast<long>(index), argv.end());
+  std::string& first = query.abbrevs.front();
+  if (!first.empty() && first[0] == '.') {
+    // From the current directory; drive arguments have no effect.
+    query.relative = true;
+    query.driveList.clear();
+    first.erase(0, 1);
+  }
+  for (std::string& a : query.abbrevs) lowerCase(a);
+  return true;
+}
+
+int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSystem& fs,
+                   Console& console, ResultSink& results) {
+  if (!parseCommandLine(argv, s.query)) {
     showUsage(console);
     return 1;
   }
-  s.firstAbbrevIndex = index;
-
-  const PlatformTraits& traits = fs.traits();
-  std::string startPath;
-  bool currentDirRead = true;
-  std::string& first = s.args[s.firstAbbrevIndex];
-  bool relative = !first.empty() && first[0] == '.';
-  if (relative) {
-    // Relative search: from the current directory; drive arguments have no effect.
-    s.driveList.clear();
-    first.erase(0, 1);
-    std::string text;
-    currentDirRead = fs.currentDir(text);
-    s.level = static_cast<int>(std::count(text.begin(), text.end(), traits.separator)) + 1;
-    startPath = traits.separator + text;
-  } else {
-    s.level = 0;
-  }
-  setUpLevels(s, startPath);
-
-  if (holdsSeparator(s.args)) {
+  if (holdsSeparator(argv)) {
     console.screen(msg::kSeparator);
     return 1;
   }
-  if (!currentDirRead) {
-    console.screen(msg::kNoCurrentDir);
-    return 1;
+  const char separator = fs.traits().separator;
+  std::string startPath;
+  s.level = 0;
+  if (s.query.relative) {
+    std::string text;
+    if (!fs.currentDir(text)) {
+      console.screen(msg::kNoCurrentDir);
+      return 1;
+    }
+    s.level = static_cast<int>(std::count(text.begin(), text.end(), separator)) + 1;
+    startPath = separator + text;
   }
-
+  s.candidates.rewind({});
+  setUpLevels(s, startPath);
   s.currentDrive = 0;
-  s.levelOffset = s.level - s.firstAbbrevIndex + 1;
-  s.startLevel = s.level;
   s.stepsTaken = 0;
-  if (!s.driveList.empty() && !selectDrive(s, fs, console)) return 1;
-  if (!relative) s.rootEntered = fs.changeToRoot();
-  return searchStep(s, fs, console);
+  s.resultsFound = 0;
+  if (s.driveInUse() && !selectDrive(s, fs, console)) return 1;
+  if (!s.query.relative) s.rootEntered = fs.changeToRoot();
+  return searchStep(s, fs, console, results);
 }
 
 }  // namespace dirhop

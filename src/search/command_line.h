@@ -1,11 +1,12 @@
-// The program's entry: sorts the arguments into drive arguments and abbreviations, answers a
-// command line without abbreviation or with a path separator, sets up a root or a relative search
-// and runs it.
+// The program's entry: turns the arguments into a query (drive arguments, abbreviations, relative
+// or not), answers a command line without abbreviation or with a path separator, sets up a root or
+// a relative search and runs it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "search/search_driver.h"
 #include "search/search_state.h"
 
 namespace dirhop {
@@ -13,8 +14,14 @@ namespace dirhop {
 class Console;
 class FileSystem;
 
-// `argv[0]` is the program's path. Returns the exit code: 0 after the result command, 1 after any
-// message. Never writes to standard output except the result command.
-int runCommandLine(SearchState& s, std::vector<std::string> argv, FileSystem& fs, Console& console);
+// The query that `argv` (argv[0] the program's path) asks for: the unbroken run of drive
+// arguments from argv[1], then one abbreviation per level, lower-cased. False when no abbreviation
+// follows the drive arguments.
+bool parseCommandLine(const std::vector<std::string>& argv, Query& query);
+
+// Runs the search that `argv` asks for, handing what it finds to `results`. Returns the exit
+// code: 0 after a result, 1 after any message.
+int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSystem& fs,
+                   Console& console, ResultSink& results);
 
 }  // namespace dirhop

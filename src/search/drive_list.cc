@@ -8,12 +8,13 @@ namespace dirhop {
 
 std::string withLetter(const char* text, char letter) {
   std::string out = text;
-  out[out.find('X')] = letter;
+  std::size_t at = out.find('X');
+  if (at != std::string::npos) out[at] = letter;
   return out;
 }
 
 bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
-  char letter = s.driveList[s.currentDrive];
+  char letter = s.driveLetter();
   bool present = letter >= 'A' && letter <= 'Z' && fs.selectDrive(letter);
   if (!present) {
     console.screen(withLetter(msg::kDriveNotFound, letter));
@@ -26,7 +27,7 @@ bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
 }
 
 bool anotherDriveFollows(const SearchState& s) {
-  return s.driveInUse() && s.currentDrive + 1 < s.driveList.size();
+  return s.driveInUse() && s.currentDrive + 1 < s.query.driveList.size();
 }
 
 bool switchDrive(SearchState& s, FileSystem& fs, Console& console) {
@@ -34,7 +35,6 @@ bool switchDrive(SearchState& s, FileSystem& fs, Console& console) {
   if (!selectDrive(s, fs, console)) return false;
   clearLevels(s);
   s.level = s.startLevel;
-  s.levelOffset = s.startLevel - (s.firstAbbrevIndex - 1);
   s.candidates.rewind({});  // nothing of the earlier drive is reachable any more
   placeStartCandidate(s, "");
   s.rootEntered = fs.changeToRoot();

@@ -22,11 +22,11 @@ class LevelBuilder final : public ListingSink {
  public:
   LevelBuilder(SearchState& s, const PlatformTraits& traits, Candidate*& head)
       : s_(s),
-        abbrev_(s.args[static_cast<std::size_t>(s.level - s.levelOffset)]),
-        parent_(s.levelCursor[static_cast<std::size_t>(s.level - 1)]),
+        abbrev_(s.abbreviation(s.level)),
+        parent_(s.slot(s.level - 1).levelCursor),
         separator_(traits.separator),
         keepsNameCase_(traits.keepsNameCase),
-        headOnly_(s.level == s.lastLevel()),
+        headOnly_(s.level == s.lastLevel() && !s.everyMatch),
         head_(head),
         ranker_(head) {}
 
@@ -41,11 +41,11 @@ class LevelBuilder final : public ListingSink {
     // position: a name that cannot displace the head need not be kept.
     if (headOnly_ && head_ != nullptr && position >= head_->position) return;
     // A start directory that is the root itself: its children are "/name", not "//name".
-    if (parent_->pathLength == 1 && parent_->path[0] == separator_) {
+    if (parent_->pathLength == 1 && parent_->pathBytes()[0] == separator_) {
       parent_->pathLength = 0;
-      parent_->path[0] = '\0';
+      parent_->pathBytes()[0] = '\0';
     }
-    ranker_.insert(newCandidate(s_, position, {parent_->path, parent_->pathLength}, separator_,
+    ranker_.insert(newCandidate(s_, position, parent_->path(), separator_,
                                 keepsNameCase_ ? listed : std::string_view(entry_.name)));
   }
 
@@ -71,22 +71,6 @@ std::int32_t matchPosition(std::string_view abbrev, std::string_view name) {
   std::size_t at = name.find(abbrev);
   if (at != std::string_view::npos) return static_cast<std::int32_t>(at + 1);
   return (!abbrev.empty() && abbrev[0] == '*') ? 0 : -1;
-}
-
-void insertCandidate(Candidate*& head, Candidate* c) {
-  if (head == nullptr || c->position < head->position) {
-    c->next = head;
-    head = c;
-    return;
-  }
-  Candidate* at = head;
-  while (at->next != nullptr &&
-         (at->next->position < c->position ||
-          (at->next->position == c->position && at->next->pathLength <= c->pathLength))) {
-    at = at->next;
-  }
-  c->next = at->next;
-  at->next = c;
 }
 
 void LevelRanker::insert(Candidate* c) {
@@ -124,15 +108,14 @@ void LevelRanker::insert(Candidate* c) {
   }
 }
 
-void buildLevel(SearchState& s, FileSystem& fs, bool entered) {
-  const PlatformTraits& traits = fs.traits();
-  lowerCase(s.args[static_cast<std::size_t>(s.level - s.levelOffset)]);
-  s.candidates.rewind(s.levelMark[static_cast<std::size_t>(s.level)]);
-  Candidate*& head = s.levelHead[static_cast<std::size_t>(s.level)];
-  head = nullptr;
-  LevelBuilder builder(s, traits, head);
-  if (entered) fs.listCurrent(builder);
-  s.levelMark[static_cast<std::size_t>(s.level) + 1] = s.candidates.mark();
+Listing buildLevel(SearchState& s, FileSystem& fs, bool entered) {
+  LevelSlot& slot = s.slot(s.level);
+  s.candidates.rewind(slot.mark);
+  slot.levelHead = nullptr;
+  LevelBuilder builder(s, fs.traits(), slot.levelHead);
+  Listing listing = entered ? fs.listCurrent(builder) : Listing::kUnreadable;
+  s.slot(s.level + 1).mark = s.candidates.mark();
+  return listing;
 }
 
 }  // namespace dirhop

@@ -7,11 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "search/search_state.h"
 
 namespace dirhop {
-
-class FileSystem;
 
 // A to Z become a to z; every other byte, 128 to 255 included, stays as it is.
 void lowerCase(std::string& text);
@@ -20,21 +19,18 @@ void lowerCase(std::string& text);
 // begins with "*" (which admits every name); -1 when the name is not admitted.
 std::int32_t matchPosition(std::string_view abbrev, std::string_view name);
 
-// Threads `c` into the list at `head`: a smaller position displaces the head; behind the head a
-// newcomer passes every member of smaller position, and of equal position with a path no longer
-// than its own. This walk from the head defines the order; LevelRanker gives the same list faster.
-void insertCandidate(Candidate*& head, Candidate* c);
-
-// Builds the list that insertCandidate builds from the same candidates in the same order, in
-// O(log R) per candidate instead of a walk over the list (R: the runs described below).
+// Threads candidates into a level's list, best first: a smaller position displaces the head;
+// behind the head a newcomer passes every member of smaller position, and of equal position with
+// a path no longer than its own. Each insertion takes O(log R) instead of a walk from the head (R:
+// the runs described below).
 //
-// Behind the head the walk stops at the first member whose key (position, path length) is greater
-// than the newcomer's. That member is always a record: a member greater than every member before
-// it. So the members behind the head fall into runs, each a record followed by the members up to
-// the next record, and records only grow along the list: the newcomer goes at the end of the run
-// of the greatest record not greater than its key, and starts a run of its own when it is greater
-// than that record. A displaced head becomes the first member behind the new head, a record that
-// absorbs the runs of records not greater than itself.
+// Behind the head a walk from the head would stop at the first member whose key (position, path
+// length) is greater than the newcomer's. That member is always a record: a member greater than
+// every member before it. So the members behind the head fall into runs, each a record followed by
+// the members up to the next record, and records only grow along the list: the newcomer goes at the
+// end of the run of the greatest record not greater than its key, and starts a run of its own when
+// it is greater than that record. A displaced head becomes the first member behind the new head, a
+// record that absorbs the runs of records not greater than itself.
 class LevelRanker {
  public:
   explicit LevelRanker(Candidate*& head) : head_(head) {}
@@ -49,8 +45,8 @@ class LevelRanker {
   std::map<std::uint64_t, Run> runs_;  // by the key of their record
 };
 
-// Builds levelHead[level] from the current directory, below levelCursor[level - 1]. A candidate
-// that could not be entered (`entered` false) has an empty level.
-void buildLevel(SearchState& s, FileSystem& fs, bool entered);
+// Builds the list of `level` from the current directory, below the cursor of `level - 1`. A
+// candidate that could not be entered (`entered` false) has an empty level.
+Listing buildLevel(SearchState& s, FileSystem& fs, bool entered);
 
 }  // namespace dirhop

@@ -29,6 +29,11 @@ inline constexpr char kNoCurrentDir[] =
 inline constexpr char kOutOfMemory[] = "Out of memory.";
 inline constexpr char kOutputFailed[] = "Cannot write the result command to standard output.";
 
+// A setting in the environment that is none of the values it takes.
+inline constexpr char kBadSetting[] = "dirhop: NAME='VALUE' is not a valid setting; use ACCEPTED.";
+// Anything else that ends the run before a result.
+inline constexpr char kFailure[] = "dirhop: ";
+
 // The result command: an optional drive line, then "cd " and the path.
 inline constexpr char kDriveLine[] = "X:\n";
 inline constexpr char kChangeDir[] = "cd ";

@@ -1,5 +1,10 @@
 #include "search/result_command.h"
 
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "search/drive_list.h"
+#include "search/messages.h"
+
 namespace dirhop {
 namespace {
 
@@ -37,13 +42,43 @@ std::string quoteForPosixShell(std::string_view path) {
 }
 
 std::string quoteForCommandInterpreter(std::string_view path) {
-  if (path.find_first_of(" &|<>^") != std::string_view::npos) return enclose(path, '"');
+  if (path.find_first_of(kInterpreterSpecial) != std::string_view::npos) return enclose(path, '"');
   return std::string(path);
 }
 
-std::string quotePath(std::string_view path, CommandSyntax syntax) {
-  return syntax == CommandSyntax::kPosixShell ? quoteForPosixShell(path)
-                                              : quoteForCommandInterpreter(path);
+bool ResultWriter::take(const SearchResult& result) {
+  const std::string_view path = result.candidate.path();
+  const PlatformTraits& traits = fs_.traits();
+  switch (form_) {
+    case OutputForm::kShellCommand:
+      console_.out(msg::kChangeDir);
+      console_.out(quoteForPosixShell(fs_.resultPath(path)));
+      return false;
+    case OutputForm::kInterpreterCommand:
+      if (result.drive != '\0' && traits.hasDriveLine) {
+        console_.out(withLetter(msg::kDriveLine, result.drive));
+      }
+      console_.out(msg::kChangeDir);
+      console_.out(quoteForCommandInterpreter(fs_.resultPath(path)));
+      return false;
+    case OutputForm::kPath: {
+      // The closing separator keeps a line feed at the end of a name safe from a shell's
+      // command substitution, which strips trailing line feeds.
+      std::string full = fs_.fullPath(path);
+      if (full.empty() || full.back() != traits.separator) full += traits.separator;
+      console_.out(full);
+      return false;
+    }
+    case OutputForm::kPathList: {
+      std::string full = fs_.fullPath(path);
+      if (!listed_.insert(full).second) return true;
+      full += '\0';
+      console_.out(full);
+      written_ = console_.flushOutput();
+      return written_;
+    }
+  }
+  return false;
 }
 
 }  // namespace dirhop

@@ -1,4 +1,5 @@
-// The depth-first search with backtracking, its step budget, and the result command.
+// The depth-first search with backtracking and its step budget. What it finds goes to a sink that
+// the caller supplies, which decides how a result is written and whether the search goes on.
 #pragma once
 
 #include "search/search_state.h"
@@ -8,11 +9,26 @@ namespace dirhop {
 class Console;
 class FileSystem;
 
-// Runs steps from levelCursor[level] until the search ends; returns the exit code: 0 after the
-// result command, 1 after a message.
-int searchStep(SearchState& s, FileSystem& fs, Console& console);
+// One directory found: a candidate of the last level, on the drive `drive` ('\0' when no drive
+// is in use).
+struct SearchResult {
+  const Candidate& candidate;
+  char drive;
+};
 
-// Writes the command that changes to `c`; returns exit code 0.
-int writeResultCommand(const SearchState& s, const Candidate& c, FileSystem& fs, Console& console);
+class ResultSink {
+ public:
+  // Takes one result. True to go on searching for more, false to end the search here.
+  virtual bool take(const SearchResult& result) = 0;
+
+ protected:
+  ~ResultSink() = default;
+};
+
+// Runs steps from the cursor of `level` until the search ends; returns the exit code: 0 when the
+// sink ended the search on a result, 1 after a message. When every match is asked for
+// (s.everyMatch), each candidate of a last level goes to the sink in ranked order and the search
+// goes on as if that level had been empty; the exit code is then 1, and the caller decides.
+int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results);
 
 }  // namespace dirhop

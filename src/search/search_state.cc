@@ -1,41 +1,36 @@
 #include "search/search_state.h"
 
-#include <cstddef>
 #include <cstring>
-#include <new>
 
 namespace dirhop {
 
 void clearLevels(SearchState& s) {
-  std::fill(s.levelHead.begin(), s.levelHead.end(), nullptr);
-  std::fill(s.levelCursor.begin(), s.levelCursor.end(), nullptr);
+  for (LevelSlot& slot : s.levels) {
+    slot.levelHead = nullptr;
+    slot.levelCursor = nullptr;
+  }
 }
 
 void setUpLevels(SearchState& s, std::string_view startPath) {
-  std::size_t slots = static_cast<std::size_t>(s.level + (s.argCount - s.firstAbbrevIndex)) + 1;
-  s.levelHead.assign(slots, nullptr);
-  s.levelCursor.assign(slots, nullptr);
-  s.levelMark.assign(slots + 1, Arena::Mark{});
+  s.startLevel = s.level;
+  // One slot more than the deepest level, so that every level's list has an end mark.
+  s.levels.assign(static_cast<std::size_t>(s.lastLevel()) + 2, LevelSlot{});
   placeStartCandidate(s, startPath);
 }
 
 void placeStartCandidate(SearchState& s, std::string_view path) {
   Candidate* start = newCandidate(s, 0, path, '\0', "");
-  auto level = static_cast<std::size_t>(s.level);
-  s.levelHead[level] = start;
-  s.levelCursor[level] = start;
-  s.levelMark[level + 1] = s.candidates.mark();
+  s.slot(s.level).levelHead = start;
+  s.slot(s.level).levelCursor = start;
+  s.slot(s.level + 1).mark = s.candidates.mark();
 }
 
 Candidate* newCandidate(SearchState& s, std::int32_t position, std::string_view parentPath,
                         char separator, std::string_view name) {
   std::size_t length = parentPath.size() + (separator ? 1 : 0) + name.size();
-  void* block = s.candidates.allocate(offsetof(Candidate, path) + length + 1);
-  auto* c = static_cast<Candidate*>(block);
-  c->next = nullptr;
-  c->position = position;
-  c->pathLength = static_cast<std::uint32_t>(length);
-  char* out = c->path;
+  void* block = s.candidates.allocate(sizeof(Candidate) + length + 1);
+  auto* c = new (block) Candidate{nullptr, position, static_cast<std::uint32_t>(length)};
+  char* out = c->pathBytes();
   std::memcpy(out, parentPath.data(), parentPath.size());
   out += parentPath.size();
   if (separator) *out++ = separator;

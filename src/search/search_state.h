@@ -1,8 +1,9 @@
-// The state of one search: the arguments, the drive list, the level slots and the records they
-// reach. Everything a run changes lives here, so one process can run many searches.
+// The state of one search: the query, the drive being searched, the level slots and the records
+// they reach. Everything a run changes lives here, so one process can run many searches.
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,16 @@ namespace dirhop {
 // Work one run may do: the 13,744th step stops it.
 inline constexpr long kStepBudget = 13743;
 
-// One candidate directory of one level. The path is the full path from the root of the drive
-// being searched, held right behind the record.
+// One candidate directory of one level. Its path, the full path from the root of the drive being
+// searched, follows the record in the same block, ended by a zero byte.
 struct Candidate {
-  Candidate* next;
-  std::int32_t position;  // 1 + index of the abbreviation in the name; 0 when admitted by "*"
-  std::uint32_t pathLength;
-  char path[1];  // pathLength bytes and a terminating zero
+  Candidate* next = nullptr;
+  std::int32_t position = 0;  // 1 + index of the abbreviation in the name; 0 when admitted by "*"
+  std::uint32_t pathLength = 0;
+
+  char* pathBytes() { return reinterpret_cast<char*>(this + 1); }
+  const char* pathBytes() const { return reinterpret_cast<const char*>(this + 1); }
+  std::string_view path() const { return {pathBytes(), pathLength}; }
 };
 
 // One listed subdirectory while it is matched and ranked: the names of a listing are taken one at
@@ -30,44 +34,62 @@ struct NameEntry {
   std::string name;         // lower-cased; its memory is reused from name to name
 };
 
+// The command line turned into what it asks for.
+struct Query {
+  std::string driveList;             // upper-cased drive letters in command-line order
+  std::vector<std::string> abbrevs;  // one per level below the start, lower-cased
+  bool relative = false;             // from the current directory; the drive list is then empty
+};
+
+// One level of the search: its ranked list, the candidate it is trying, and where its records
+// begin in the candidate arena.
+struct LevelSlot {
+  Candidate* levelHead = nullptr;
+  Candidate* levelCursor = nullptr;
+  Arena::Mark mark;
+};
+
 struct SearchState {
   SearchState() = default;
   explicit SearchState(BlockSource* blocks) : candidates(blocks) {}
 
-  int argCount = 0;
-  std::vector<std::string>
-      args;               // args[i] is argument i; the abbreviations are lower-cased in place
-  std::string driveList;  // upper-cased drive letters in command-line order
-  std::size_t currentDrive = 0;  // position in driveList of the drive being searched
-  int firstAbbrevIndex = 0;
+  Query query;
+  std::size_t currentDrive = 0;  // position in query.driveList of the drive being searched
   int level = 0;
   int startLevel = 0;
-  int levelOffset = 0;
-  std::vector<Candidate*> levelHead;    // ranked list of each level
-  std::vector<Candidate*> levelCursor;  // the candidate each level is trying
-  bool rootEntered = false;             // whether the change to the drive's root succeeded
+  std::vector<LevelSlot> levels;  // levels[L] for L from 0 to lastLevel()
+  bool rootEntered = false;       // whether the change to the drive's root succeeded
+  bool everyMatch = false;        // every candidate of the last level is a result, not its head
   long stepsTaken = 0;
+  long resultsFound = 0;  // handed to the result sink
 
   // Candidates live in `candidates`, a stack by level: building level L reuses the memory of the
   // lists of L and deeper, which nothing can reach any more.
   Arena candidates;
-  std::vector<Arena::Mark> levelMark;  // where each level's list begins in `candidates`
 
-  bool driveInUse() const { return currentDrive < driveList.size(); }
-  int lastLevel() const { return argCount + levelOffset - 1; }
+  bool driveInUse() const { return currentDrive < query.driveList.size(); }
+  char driveLetter() const { return driveInUse() ? query.driveList[currentDrive] : '\0'; }
+  int lastLevel() const { return startLevel + static_cast<int>(query.abbrevs.size()); }
+  // The abbreviation that level L (below the start level) is matched against.
+  const std::string& abbreviation(int L) const {
+    return query.abbrevs[static_cast<std::size_t>(L - startLevel - 1)];
+  }
+  LevelSlot& slot(int L) { return levels[static_cast<std::size_t>(L)]; }
+  const LevelSlot& slot(int L) const { return levels[static_cast<std::size_t>(L)]; }
 };
 
 // Empties every level slot.
 void clearLevels(SearchState& s);
 
-// Sizes the level slots for every level a search from `level` can reach with the abbreviations
-// from firstAbbrevIndex on, and places a start candidate with `startPath` at `level`.
+// Sizes the level slots for every level a search from `level` can reach with the query's
+// abbreviations, and places a start candidate with `startPath` at `level`, the start level.
 void setUpLevels(SearchState& s, std::string_view startPath);
 
 // Places a start candidate with `path`, alone in its list, at `level`.
 void placeStartCandidate(SearchState& s, std::string_view path);
 
-// A candidate with `path`, allocated from the candidate arena.
+// A candidate whose path is `parentPath`, `separator` (none when zero) and `name`, allocated from
+// the candidate arena.
 Candidate* newCandidate(SearchState& s, std::int32_t position, std::string_view parentPath,
                         char separator, std::string_view name);
 

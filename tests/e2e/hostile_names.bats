@@ -1,47 +1,13 @@
 #!/usr/bin/env bats
 # Hostile directory names through the real z_subprg: for every name, `eval "$(z_subprg ...)"` in the
-# shell DIRHOP_TEST_SHELL (sh, dash, bash, zsh or ksh) enters the directory, $PWD ends there, and nothing in the name runs (no
-# marker file appears). Each name sits beside decoys that a glob or a split word would reach.
+# shell DIRHOP_TEST_SHELL (sh, dash, bash, zsh or ksh) enters the directory, $PWD ends there, and
+# nothing in the name runs (no marker file appears). Each name sits beside decoys that a glob or a
+# split word would reach.
 
 load common
 
 setup() { common_setup; }
 teardown() { common_teardown; }
-
-hostile_names() {
-  NAMES=(
-    'sp ace'
-    $'tab\there'
-    "it's"
-    'say "hi"'
-    '$HOME'
-    '$(touch marker)'
-    '`touch marker`'
-    "'\$(touch marker)'"
-    '"; touch marker; "'
-    'back\slash'
-    'back\'
-    '!touch marker'
-    'bang!'
-    'a*'
-    'a?'
-    '[ab]'
-    '[x'
-    'x;touch marker'
-    'x&touch marker'
-    'x|touch marker'
-    'x<marker'
-    'x>marker'
-    '-x'
-    '--'
-    $'new\nline'
-    $'newline\n'
-    $'cr\rhere'
-    $'\x80\xfe\xff'
-    $'bad\xc3(utf\xe2\x82'
-    "$(printf 'x%.0s' $(seq 250))'\$(a)"  # 255 bytes
-  )
-}
 
 @test "z_subprg: every hostile name is entered by eval in the shell, and nothing runs" {
   : "${DIRHOP_TEST_SHELL:?DIRHOP_TEST_SHELL must name the shell}"

@@ -10,6 +10,7 @@
 #include "byte_reader.h"
 #include "platform/fake_platform.h"
 #include "search/level.h"
+#include "search/reference_ranking.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using Ranked = std::vector<std::pair<std::string, std::int32_t>>;
 Ranked listOf(const Candidate* head) {
   Ranked out;
   for (const Candidate* c = head; c != nullptr; c = c->next) {
-    out.emplace_back(std::string(c->path, c->pathLength), c->position);
+    out.emplace_back(std::string(c->path()), c->position);
   }
   return out;
 }
@@ -40,7 +41,8 @@ void rankKeys(ByteReader& in) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     std::string name = std::to_string(i);
     name.resize(name.size() + keys[i].second, '.');  // the same length for both copies
-    dirhop::insertCandidate(walked, dirhop::newCandidate(s, keys[i].first, "", '\0', name));
+    dirhop::testing::insertCandidate(walked,
+                                     dirhop::newCandidate(s, keys[i].first, "", '\0', name));
     ranker.insert(dirhop::newCandidate(s, keys[i].first, "", '\0', name));
   }
   require(listOf(ranked) == listOf(walked), "LevelRanker differs from the walk from the head");
@@ -77,7 +79,7 @@ void rankListing(ByteReader& in) {
     dirhop::testing::prepareLevel(s, abbrevs);
     fs.changeToRoot();
     dirhop::buildLevel(s, fs, true);
-    return listOf(s.levelHead[1]);
+    return listOf(s.slot(1).levelHead);
   };
   Ranked built = build(true);
   Ranked last = build(false);
@@ -96,7 +98,7 @@ void rankListing(ByteReader& in) {
     require(admits == (position >= 0), "admission differs from the substring rule");
     if (!admits) continue;
     ++admitted;
-    dirhop::insertCandidate(head, dirhop::newCandidate(literal, position, "", '\\', name));
+    dirhop::testing::insertCandidate(head, dirhop::newCandidate(literal, position, "", '\\', name));
   }
   require(built.size() == admitted, "a level does not hold every admitted name once");
   require(built == listOf(head), "buildLevel differs from the walk over the same listing");

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "search/command_line.h"
+#include "search/level.h"
+#include "search/program.h"
 
 namespace dirhop::testing {
 namespace {
 
-constexpr PlatformTraits kFakeTraits{'\\', false, true, CommandSyntax::kCommandInterpreter};
+constexpr PlatformTraits kFakeTraits{'\\', false, true};
+constexpr PlatformTraits kPosixTraits{'/', true, false};
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -15,11 +17,11 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> split(std::string_view path) {
+std::vector<std::string> split(std::string_view path, char separator = '\\') {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = path.find('\\', start);
+    std::size_t end = path.find(separator, start);
     if (end == std::string_view::npos) end = path.size();
     if (end > start) parts.emplace_back(path.substr(start, end - start));
     start = end + 1;
@@ -35,7 +37,10 @@ char splitDrive(std::string_view path, std::vector<std::string>& parts) {
 
 }  // namespace
 
-FakeFileSystem::FakeFileSystem() { drive('C'); }
+FakeFileSystem::FakeFileSystem(bool posixTraits)
+    : traits_(posixTraits ? &kPosixTraits : &kFakeTraits) {
+  drive('C');
+}
 
 FakeFileSystem& FakeFileSystem::drive(char letter) {
   roots_[letter];
@@ -120,16 +125,27 @@ std::string FakeFileSystem::currentText() const {
   std::string text;
   auto it = cwd_.find(drive_);
   if (it == cwd_.end()) return text;
-  for (const std::string& part : it->second) text += (text.empty() ? "" : "\\") + part;
+  for (const std::string& part : it->second) {
+    if (!text.empty()) text += traits_->separator;
+    text += part;
+  }
   return text;
 }
 
-const PlatformTraits& FakeFileSystem::traits() const { return kFakeTraits; }
+const PlatformTraits& FakeFileSystem::traits() const { return *traits_; }
 
-void FakeFileSystem::listCurrent(ListingSink& sink) {
-  log.push_back(std::string("list ") + drive_ + ":\\" + currentText());
-  Node* node = find(drive_, cwd_[drive_]);
-  if (node == nullptr || node->failList) return;
+std::string FakeFileSystem::fullPath(std::string_view path) const {
+  std::string root = traits_->hasDriveLine ? std::string{drive_, ':'} : std::string();
+  return root + (path.empty() ? std::string(1, traits_->separator) : std::string(path));
+}
+
+Listing FakeFileSystem::listCurrent(ListingSink& sink) {
+  std::vector<std::string>& cwd = cwd_[drive_];
+  std::string shown;
+  for (const std::string& part : cwd) shown += "\\" + part;
+  log.push_back(std::string("list ") + drive_ + ":" + (shown.empty() ? "\\" : shown));
+  Node* node = find(drive_, cwd);
+  if (node == nullptr || node->failList) return Listing::kUnreadable;
   if (!cwd_[drive_].empty()) {
     sink.entry(".", true);
     sink.entry("..", true);
@@ -138,11 +154,14 @@ void FakeFileSystem::listCurrent(ListingSink& sink) {
     if (!child->hidden) sink.entry(child->name, child->isDir);
   }
   std::erase_if(node->children, [](const auto& child) { return child->vanishAfterListing; });
+  return Listing::kListed;
 }
 
 bool FakeFileSystem::changeDir(const char* path) {
-  log.push_back(std::string("cd ") + path);
-  std::vector<std::string> parts = split(path);
+  std::string shown = path;  // logged with "\\" whatever the traits
+  std::replace(shown.begin(), shown.end(), traits_->separator, '\\');
+  log.push_back("cd " + shown);
+  std::vector<std::string> parts = split(path, traits_->separator);
   Node* node = find(drive_, parts);
   if (node == nullptr || node->failEnter) return false;
   cwd_[drive_] = parts;
@@ -185,24 +204,28 @@ bool FakeConsole::flushOutput() {
 
 void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLevel,
                   std::string_view startPath) {
-  s.args = {"z_subprg"};
-  s.args.insert(s.args.end(), abbrevs.begin(), abbrevs.end());
-  s.argCount = static_cast<int>(s.args.size());
-  s.firstAbbrevIndex = startLevel + 1;
+  for (std::string& a : abbrevs) lowerCase(a);
+  // Abbreviation i belongs to level i: those of the start level and above are not used.
+  abbrevs.erase(abbrevs.begin(), abbrevs.begin() + startLevel);
+  s.query.abbrevs = std::move(abbrevs);
   s.level = startLevel;
-  s.startLevel = startLevel;
-  s.levelOffset = 0;
   setUpLevels(s, startPath);
   s.level = startLevel + 1;
 }
 
-RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args) {
+RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env) {
   FakeConsole console;
-  SearchState state;
   std::vector<std::string> argv{"C:\\TOOLS\\Z_SUBPRG.EXE"};
   argv.insert(argv.end(), args.begin(), args.end());
-  int code = runCommandLine(state, argv, fs, console);
-  console.flushOutput();
+  auto lookup = [&env](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  OutputForm command =
+      fs.traits().hasDriveLine ? OutputForm::kInterpreterCommand : OutputForm::kShellCommand;
+  SearchState state;
+  int code = dirhop::runProgram(lookup, argv, fs, console, command, state);
   return {code, console.screenText, console.output, state.stepsTaken};
 }
 

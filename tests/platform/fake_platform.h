@@ -19,8 +19,10 @@ namespace dirhop::testing {
 
 class FakeFileSystem final : public FileSystem {
  public:
-  // Drive C is present and current, at its root.
-  FakeFileSystem();
+  // Drive C is present and current, at its root. The search sees the traits of a drive-letter
+  // system, or with `posixTraits` those of a POSIX system ("/", names keep their case, no drive
+  // line); tests name paths as "C:\a\b" either way.
+  explicit FakeFileSystem(bool posixTraits = false);
 
   // Adds the directories along `path` ("C:\alpha\docs"); siblings list in the order first added.
   FakeFileSystem& dir(std::string_view path);
@@ -42,12 +44,13 @@ class FakeFileSystem final : public FileSystem {
   std::vector<std::string> calls(std::string_view kind) const;
 
   const PlatformTraits& traits() const override;
-  void listCurrent(ListingSink& sink) override;
+  Listing listCurrent(ListingSink& sink) override;
   bool changeDir(const char* path) override;
   bool changeToRoot() override;
   bool currentDir(std::string& text) override;
   bool selectDrive(char letter) override;
   std::string resultPath(std::string_view path) const override { return std::string(path); }
+  std::string fullPath(std::string_view path) const override;
 
  private:
   struct Node {
@@ -64,6 +67,7 @@ class FakeFileSystem final : public FileSystem {
   Node& add(std::string_view path, bool isDir);
   std::string currentText() const;
 
+  const PlatformTraits* traits_;
   std::map<char, Node> roots_;
   char drive_ = 'C';
   std::map<char, std::vector<std::string>> cwd_;  // current directory of each drive
@@ -86,13 +90,15 @@ class FakeConsole final : public Console {
 void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLevel = 0,
                   std::string_view startPath = "");
 
-// One whole run of the program on the fake platform, as the process would end it.
+// One whole run of the program on the fake platform, as the process would end it, with the
+// environment `env`.
 struct RunResult {
   int exitCode;
   std::string screen;
   std::string output;
   long steps;
 };
-RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args);
+RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env = {});
 
 }  // namespace dirhop::testing

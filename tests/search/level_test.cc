@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/fake_platform.h"
+#include "search/reference_ranking.h"
 
 namespace dirhop {
 namespace {
@@ -29,8 +30,8 @@ Ranked rankRoot(FakeFileSystem& fs, std::string abbrev, bool last = false) {
   fs.changeToRoot();
   buildLevel(s, fs, true);
   Ranked r;
-  for (Candidate* c = s.levelHead[1]; c != nullptr; c = c->next) {
-    r.paths.emplace_back(c->path, c->pathLength);
+  for (Candidate* c = s.slot(1).levelHead; c != nullptr; c = c->next) {
+    r.paths.emplace_back(c->path());
     r.positions.push_back(c->position);
   }
   return r;
@@ -123,9 +124,9 @@ TEST(RankingTest, OnlySubdirectoriesBecomeCandidates) {
   SearchState s;
   testing::prepareLevel(s, {"sub", ""}, 1, "\\sub");
   buildLevel(s, fs, true);
-  ASSERT_NE(s.levelHead[2], nullptr);
-  EXPECT_STREQ(s.levelHead[2]->path, "\\sub\\inner");
-  EXPECT_EQ(s.levelHead[2]->next, nullptr);
+  ASSERT_NE(s.slot(2).levelHead, nullptr);
+  EXPECT_EQ(s.slot(2).levelHead->path(), "\\sub\\inner");
+  EXPECT_EQ(s.slot(2).levelHead->next, nullptr);
 
   FakeFileSystem files;
   files.dir("C:\\sub").file("C:\\subfile").hiddenDir("C:\\subhidden");
@@ -140,13 +141,13 @@ TEST(RankingTest, UnlistableDirectoryGivesAnEmptyLevel) {
 
 TEST(RankingTest, LiteralInsertionMatchesTheRuleOnEdgeShapes) {
   // Equal positions never displace the head, whatever the lengths.
-  Candidate a{nullptr, 1, 5, {}}, b{nullptr, 1, 2, {}}, c{nullptr, 0, 9, {}};
+  Candidate a{nullptr, 1, 5}, b{nullptr, 1, 2}, c{nullptr, 0, 9};
   Candidate* head = nullptr;
-  insertCandidate(head, &a);
-  insertCandidate(head, &b);
+  testing::insertCandidate(head, &a);
+  testing::insertCandidate(head, &b);
   EXPECT_EQ(head, &a);
   EXPECT_EQ(a.next, &b);
-  insertCandidate(head, &c);
+  testing::insertCandidate(head, &c);
   EXPECT_EQ(head, &c);
   EXPECT_EQ(c.next, &a);
 }
@@ -183,7 +184,7 @@ TEST(LevelRankerTest, EqualsTheLiteralWalkOnRandomSequences) {
     Candidate* fastHead = nullptr;
     LevelRanker ranker(fastHead);
     for (int i = 0; i < count; ++i) {
-      insertCandidate(literalHead, &literal[static_cast<std::size_t>(i)]);
+      testing::insertCandidate(literalHead, &literal[static_cast<std::size_t>(i)]);
       ranker.insert(&fast[static_cast<std::size_t>(i)]);
       ASSERT_EQ(order(fastHead, fast.data()), order(literalHead, literal.data()))
           << "trial " << trial << " after " << i + 1 << " insertions";
