@@ -58,7 +58,7 @@ _dirhop_menu() {
     ((${#_dirhop_list[@]})) || return 1
     {
         for _dirhop_i in "${!_dirhop_list[@]}"; do
-            printf '%3d  %s\n' "$((_dirhop_i + 1))" "${_dirhop_list[_dirhop_i]//[$'\n\r']/?}"
+            printf '%3d  %s\n' "$((_dirhop_i + 1))" "${_dirhop_list[_dirhop_i]//[[:cntrl:]]/?}"
         done
         printf 'number (Enter: 1)? '
     } >/dev/tty || return
