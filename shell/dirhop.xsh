@@ -13,6 +13,7 @@
 def _dirhop_define():
     import os
     import subprocess
+    import sys
 
     from xonsh.built_ins import XSH
     from xonsh.tools import unthreadable
@@ -37,7 +38,7 @@ def _dirhop_define():
         try:
             run = subprocess.run([program, *drives, *args], stdout=subprocess.PIPE, env=env)
         except OSError as e:
-            print(f"dirhop: {program}: {e.strerror}", file=XSH.stderr or None)
+            print(f"dirhop: {program}: {e.strerror}", file=sys.stderr)
             return 127
         if run.returncode != 0:
             return run.returncode
