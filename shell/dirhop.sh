@@ -35,16 +35,44 @@ _dirhop_jump() {
     # The one simple command of the substitution: the shell runs z_subprg and nothing else (not
     # through "command", which makes yash fork twice). The path ends with "/", which keeps a line
     # feed at the end of a name.
-    _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
-        DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
-        "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@") || {
-        set -- "$?"
-        unset _dirhop_out
-        return "$1"
-    }
+    if [ -z "${YASH_VERSION-}" ]; then
+        _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
+            DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
+            "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@") || {
+            set -- "$?"
+            unset _dirhop_out
+            return "$1"
+        }
+    else
+        # yash reads the output as text of the locale and stops at the first byte that is none:
+        # the mark after the path shows that nothing was lost (at the price of a second process,
+        # the substitution's shell that prints it); cut off, it finds its pipe closed (SIGPIPE).
+        _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
+            DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
+            "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@" && printf x) || {
+            set -- "$?"
+            unset _dirhop_out
+            [ "$1" -ne 397 ] || { _dirhop_cut; return; }
+            return "$1"
+        }
+        case $_dirhop_out in
+            */x) _dirhop_out=${_dirhop_out%x} ;;
+            *)
+                unset _dirhop_out
+                _dirhop_cut
+                return
+                ;;
+        esac
+    fi
     set -- "${_dirhop_out%/}"
     unset _dirhop_out
     command cd -- "${1:-/}" || return
+}
+
+# The message of a path that yash could not hold; returns 1.
+_dirhop_cut() {
+    printf 'dirhop: the shell cannot hold every byte of the name; the directory stays\n' >&2
+    return 1
 }
 
 _dirhop_z() { _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "$@"; }

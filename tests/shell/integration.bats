@@ -198,9 +198,9 @@ nothing_left() {
 
 @test "without HOME, z searches the other drives of its list" {
   mkdir -p "$T/tree/abc"
-  case $FAMILY in
+  case $DIRHOP_TEST_SHELL in
     tcsh) skip "tcsh takes drive H from ~, which it finds without HOME" ;;
-    fish) skip "fish sets HOME itself when it starts without one" ;;
+    fish | zsh) skip "$DIRHOP_TEST_SHELL sets HOME itself when it starts without one" ;;
   esac
   (
     unset HOME
@@ -274,9 +274,13 @@ nothing_left() {
     i=$((i + 1))
     local root=$T/h$i
     mkdir -p "$root/$name/leaf"
-    # tcsh cannot hold a line feed in a word: the jump fails and the directory stays.
+    # tcsh cannot hold a line feed in a word, nor yash in a UTF-8 locale a byte that is not
+    # UTF-8: the jump fails and the directory stays.
     want_status=0
     if [ "$FAMILY" = tcsh ] && [[ $name == *$'\n'* ]]; then want_status=1; fi
+    if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1; then
+      want_status=1
+    fi
     # Relative search from the parent; then a drive whose root is the name itself.
     run_in "$root" z .
     want_dir=$root/$name
