@@ -49,7 +49,7 @@ function __dirhop_jump
     set -l st $pipestatus[1]
     test $st -eq 0; or return $st
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
-    cd $out
+    __dirhop_cd $out
 end
 
 # Lists every match of the drive list $argv[1] and the arguments that follow, lets the user pick
@@ -77,7 +77,7 @@ function __dirhop_choose
         set dir $list[$answer]
     end
     test -n "$dir[1]"; or return 1
-    cd $dir[1]
+    __dirhop_cd $dir[1]
 end
 
 # Completion: the last components of every match of the words up to the cursor, in search
@@ -98,6 +98,16 @@ function __dirhop_complete
         set -q names[100]; and break
     end
     printf '%s\n' $names
+end
+
+# fish's own cd, under another name: it keeps dirprev for cd - and prevd, and stays fish's when
+# the user has a cd of their own.
+if test -f $__fish_data_dir/functions/cd.fish
+    string replace -r -- '^function cd\b' 'function __dirhop_cd' <$__fish_data_dir/functions/cd.fish | source
+else
+    function __dirhop_cd
+        cd $argv
+    end
 end
 
 # Defines the commands $argv[1] and $argv[1]i, which run the jump and the chooser with the drive
