@@ -15,9 +15,11 @@
 # Sets the caller's _dirhop_argv to the words of the drive list $1, then the arguments that
 # follow.
 _dirhop_args() {
-    local IFS=$' \t\n' _dirhop_word
+    local - IFS=$' \t\n' _dirhop_word
     local -a _dirhop_words
-    read -r -a _dirhop_words <<<"$1" || :
+    set -f # for the split below only: "local -" restores the options on return
+    # shellcheck disable=SC2206 # the list is split on purpose
+    _dirhop_words=($1)
     shift
     _dirhop_argv=()
     for _dirhop_word in "${_dirhop_words[@]}"; do
