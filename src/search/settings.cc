@@ -48,6 +48,9 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   if (matches < 0) return false;
   int endLine = choose(env, "DIRHOP_END_LINE", {"0", "1"}, "0 or 1", message);
   if (endLine < 0) return false;
+  int quiet = choose(env, "DIRHOP_QUIET", {"0", "1"}, "0 or 1", message);
+  if (quiet < 0) return false;
+  settings.quiet = quiet == 1;
   settings.everyMatch = matches == 1;
   settings.endLine = endLine == 1;
   // Every match is a list, whatever the form asked for.

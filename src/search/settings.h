@@ -16,6 +16,7 @@ struct Settings {
   OutputForm form = OutputForm::kShellCommand;  // DIRHOP_OUTPUT (command, path)
   bool everyMatch = false;                      // DIRHOP_MATCHES (first, all)
   bool endLine = false;                         // DIRHOP_END_LINE (0, 1)
+  bool quiet = false;                           // DIRHOP_QUIET (0, 1): nothing on the screen
 };
 
 // Reads the settings; `commandForm` is the platform's command. False with the message to show

@@ -25,6 +25,9 @@ installed_files=(
   usr/share/dirhop/dirhop.bash
   usr/share/dirhop/dirhop.zsh
   usr/share/dirhop/dirhop.fish
+  usr/share/dirhop/dirhop.tcsh
+  usr/share/dirhop/dirhop.elv
+  usr/share/dirhop/dirhop.xsh
   usr/share/man/man1/dirhop.1.gz
   usr/share/man/man1/z_subprg.1.gz
   usr/share/doc/dirhop/copyright
@@ -71,7 +74,8 @@ program_runs() {
   [[ $top == "dirhop-$DIRHOP_VERSION-"* ]]
   local root=$W/t/$top f
   for f in bin/z_subprg share/dirhop/dirhop.sh share/dirhop/dirhop.bash share/dirhop/dirhop.zsh \
-    share/dirhop/dirhop.fish share/man/man1/dirhop.1.gz share/doc/dirhop/LICENSE; do
+    share/dirhop/dirhop.fish share/dirhop/dirhop.tcsh share/dirhop/dirhop.elv share/dirhop/dirhop.xsh \
+    share/man/man1/dirhop.1.gz share/doc/dirhop/LICENSE; do
     [ -f "$root/$f" ] || { echo "missing: $f"; return 1; }
   done
   program_runs "$root"
