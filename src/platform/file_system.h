@@ -22,10 +22,29 @@ enum class Listing {
   kUnreadable,  // the directory could not be read; what was delivered before stands
 };
 
+// What a listing tells of one entry.
+enum class EntryKind {
+  kDirectory,
+  kOther,    // a file, a device: nothing cd can enter
+  kUnknown,  // a link, or an entry of a file system that reports no types
+};
+
+// Tells what an entry of the directory being listed is, following links as cd does. Looking may
+// reach another file system (a link's target), so a sink asks only about a name that can matter.
+class EntryResolver {
+ public:
+  // kDirectory or kOther.
+  virtual EntryKind resolve(std::string_view name) = 0;
+
+ protected:
+  ~EntryResolver() = default;
+};
+
 // Receives the entries of one listing, in the order the file system returns them.
 class ListingSink {
  public:
-  virtual void entry(std::string_view name, bool isDirectory) = 0;
+  // An entry of kind kUnknown is a directory only if `resolver` says so.
+  virtual void entry(std::string_view name, EntryKind kind, EntryResolver& resolver) = 0;
 
  protected:
   ~ListingSink() = default;

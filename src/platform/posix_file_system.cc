@@ -18,9 +18,25 @@ namespace {
 
 constexpr PlatformTraits kPosixTraits{'/', true, false};
 
-bool isDirectoryAt(int dirFd, const char* name) {
-  struct stat st;
-  return fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);  // follows links, as cd does
+// Looks up entries of an open directory by name.
+class DirectoryResolver final : public EntryResolver {
+ public:
+  explicit DirectoryResolver(int dirFd) : dirFd_(dirFd) {}
+  EntryKind resolve(std::string_view name) override {
+    name_.assign(name);
+    struct stat st;
+    bool isDirectory = fstatat(dirFd_, name_.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return isDirectory ? EntryKind::kDirectory : EntryKind::kOther;  // followed, as cd does
+  }
+
+ private:
+  int dirFd_;
+  std::string name_;
+};
+
+EntryKind kindOf(unsigned char type) {
+  if (type == DT_DIR) return EntryKind::kDirectory;
+  return type == DT_LNK || type == DT_UNKNOWN ? EntryKind::kUnknown : EntryKind::kOther;
 }
 
 bool readPhysicalDir(std::string& absolute) {
@@ -107,14 +123,11 @@ class PosixFileSystem final : public FileSystem {
   Listing listCurrent(ListingSink& sink) override {
     DIR* dir = opendir(".");
     if (dir == nullptr) return Listing::kUnreadable;
-    int fd = dirfd(dir);
+    DirectoryResolver resolver(dirfd(dir));
     errno = 0;
     while (const dirent* e = readdir(dir)) {
       if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
-      bool isDirectory = e->d_type == DT_DIR;
-      if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
-        isDirectory = isDirectoryAt(fd, e->d_name);
-      sink.entry(e->d_name, isDirectory);
+      sink.entry(e->d_name, kindOf(e->d_type), resolver);
       errno = 0;
     }
     Listing outcome = errno == 0 ? Listing::kListed : Listing::kUnreadable;

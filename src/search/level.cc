@@ -30,8 +30,8 @@ class LevelBuilder final : public ListingSink {
         head_(head),
         ranker_(head) {}
 
-  void entry(std::string_view listed, bool isDirectory) override {
-    if (!isDirectory || listed == "." || listed == "..") return;
+  void entry(std::string_view listed, EntryKind kind, EntryResolver& resolver) override {
+    if (kind == EntryKind::kOther || listed == "." || listed == "..") return;
     entry_.listed = listed;
     entry_.name.resize(listed.size());
     std::transform(listed.begin(), listed.end(), entry_.name.begin(), lowerByte);
@@ -40,6 +40,9 @@ class LevelBuilder final : public ListingSink {
     // The last level's list is only ever read at its head, the first name listed at the smallest
     // position: a name that cannot displace the head need not be kept.
     if (headOnly_ && head_ != nullptr && position >= head_->position) return;
+    // Only now is a link or an entry of unknown type looked at: one that the name already rules
+    // out costs nothing, even when its target would never answer.
+    if (kind == EntryKind::kUnknown && resolver.resolve(listed) != EntryKind::kDirectory) return;
     // A start directory that is the root itself: its children are "/name", not "//name".
     if (parent_->pathLength == 1 && parent_->pathBytes()[0] == separator_) {
       parent_->pathLength = 0;

@@ -79,6 +79,10 @@ FakeFileSystem& FakeFileSystem::hiddenDir(std::string_view path) {
   add(path, true).hidden = true;
   return *this;
 }
+FakeFileSystem& FakeFileSystem::link(std::string_view path, bool toDirectory) {
+  add(path, toDirectory).isLink = true;
+  return *this;
+}
 FakeFileSystem& FakeFileSystem::failListing(std::string_view path) {
   add(path, true).failList = true;
   return *this;
@@ -139,6 +143,27 @@ std::string FakeFileSystem::fullPath(std::string_view path) const {
   return root + (path.empty() ? std::string(1, traits_->separator) : std::string(path));
 }
 
+namespace {
+
+// Resolves the links of one listed directory, logging each lookup.
+class FakeResolver final : public EntryResolver {
+ public:
+  FakeResolver(std::vector<std::string>& log, std::string shown, const std::map<std::string, bool>& links)
+      : log_(log), shown_(std::move(shown)), links_(links) {}
+  EntryKind resolve(std::string_view name) override {
+    log_.push_back("stat " + shown_ + "\\" + std::string(name));
+    auto it = links_.find(std::string(name));
+    return it != links_.end() && it->second ? EntryKind::kDirectory : EntryKind::kOther;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string shown_;
+  const std::map<std::string, bool>& links_;
+};
+
+}  // namespace
+
 Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   std::vector<std::string>& cwd = cwd_[drive_];
   std::string shown;
@@ -146,12 +171,19 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   log.push_back(std::string("list ") + drive_ + ":" + (shown.empty() ? "\\" : shown));
   Node* node = find(drive_, cwd);
   if (node == nullptr || node->failList) return Listing::kUnreadable;
+  std::map<std::string, bool> links;
+  for (const auto& child : node->children) {
+    if (child->isLink) links[child->name] = child->isDir;
+  }
+  FakeResolver resolver(log, std::string(1, drive_) + ":" + shown, links);
   if (!cwd_[drive_].empty()) {
-    sink.entry(".", true);
-    sink.entry("..", true);
+    sink.entry(".", EntryKind::kDirectory, resolver);
+    sink.entry("..", EntryKind::kDirectory, resolver);
   }
   for (const auto& child : node->children) {
-    if (!child->hidden) sink.entry(child->name, child->isDir);
+    if (child->hidden) continue;
+    EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
+    sink.entry(child->name, child->isLink ? EntryKind::kUnknown : kind, resolver);
   }
   std::erase_if(node->children, [](const auto& child) { return child->vanishAfterListing; });
   return Listing::kListed;

@@ -28,6 +28,9 @@ class FakeFileSystem final : public FileSystem {
   FakeFileSystem& dir(std::string_view path);
   FakeFileSystem& file(std::string_view path);
   FakeFileSystem& hiddenDir(std::string_view path);
+  // A link whose listing tells no type; resolving it (logged "stat C:\a\name") tells whether
+  // its target is a directory. A link to a directory can be entered, and lists empty.
+  FakeFileSystem& link(std::string_view path, bool toDirectory);
   FakeFileSystem& drive(char letter);  // a present drive with an empty root
   FakeFileSystem& failListing(std::string_view path);
   FakeFileSystem& failEntering(std::string_view path);
@@ -38,7 +41,7 @@ class FakeFileSystem final : public FileSystem {
 
   bool failCurrentDir = false;
   std::uint32_t driveMap = 0;    // bit 0 for A up to bit 25 for Z
-  std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd"
+  std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd", "stat ..."
 
   // What the search asked for, with the entries of one kind only ("cd \a" ...).
   std::vector<std::string> calls(std::string_view kind) const;
@@ -57,6 +60,7 @@ class FakeFileSystem final : public FileSystem {
     std::string name;
     bool isDir = true;
     bool hidden = false;
+    bool isLink = false;
     bool failList = false;
     bool failEnter = false;
     bool vanishAfterListing = false;
