@@ -33,6 +33,7 @@ class LineTrackingConsole final : public Console {
 int search(const Settings& settings, const std::vector<std::string>& argv, FileSystem& fs,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
+  state.excluded = settings.excluded;
   ResultWriter writer(settings.form, fs, console);
   int code = runCommandLine(state, argv, fs, console, writer);
   if (!console.flushOutput() || !writer.written()) {

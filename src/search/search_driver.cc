@@ -48,8 +48,11 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
     ++s.stepsTaken;
 
     const Candidate* entering = s.slot(s.level).levelCursor;
+    // The other candidates were checked when their level was built.
+    bool excluded = s.level == s.startLevel && isExcludedPath(s.excluded, fs, entering->path());
     // The start candidate of a root search has the empty path: the root, already current.
-    bool entered = entering->pathLength == 0 ? s.rootEntered : fs.changeDir(entering->pathBytes());
+    bool entered = !excluded && (entering->pathLength == 0 ? s.rootEntered
+                                                           : fs.changeDir(entering->pathBytes()));
     ++s.level;
     buildLevel(s, fs, entered);
     LevelSlot& built = s.slot(s.level);
