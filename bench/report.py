@@ -46,6 +46,9 @@ for name in scenarios:
     entry_stats = int(read(name + ".entrystats", "0") or 0)
     rsses = [read("%s.rss.%d" % (name, i)) for i in range(len(cmds))]
     answer = read(name + ".answer") or "(not found)"
+    if kind == "all":
+        paths = [p for p in answer.split("\0") if p]
+        answer = "%d paths, the first %s" % (len(paths), paths[0] if paths else "(none)")
     times = [ms(r) for r in results]
     lookup = times[3] if len(times) > 3 else "–"
     rows.append("| %s | %s | %d | %s | %s | %s | %s | %s | %s | %s | %s |" % (
@@ -71,6 +74,11 @@ for name in scenarios:
         peak = int(rsses[0]) if rsses[0] else 0
         targets.append(("Peak resident memory of that run", "%.2f MB" % (peak / 1024), "≤ 4 MB",
                         0 < peak <= 4096))
+    elif kind == "all":
+        found = read(name + ".answer").count("\0")
+        targets.append(("Every match, `%s` (%d listings, %d paths), vs floor" % (
+            " ".join(cmds[0].split()[1:]), listings, found), "%.2f×" % r_floor,
+                        "≤ 1.3×", r_floor <= 1.3))
     elif kind == "big":
         targets.append(("100,000 subdirectories, `%s` (%d listings), vs floor" % (
             " ".join(cmds[0].split()[1:]), listings), "%.2f×" % r_floor,
@@ -81,9 +89,14 @@ if typical_floor:
     m = statistics.median(typical_floor)
     head.append(("Typical hop vs floor (median of %d hops)" % len(typical_floor), "%.2f×" % m,
                  "≤ 1.3×", m <= 1.3))
-    m = statistics.median(typical_lookup)
-    head.append(("Typical hop vs `zoxide query` (median of %d hops)" % len(typical_lookup),
-                 "%.3f×" % m, "≤ 0.5×", m <= 0.5))
+    measured = [r for r in typical_lookup if r is not None]
+    m = statistics.median(measured) if measured else None
+    if m is None:
+        head.append(("Typical hop vs `zoxide query`", "not measured: the tool is absent", "≤ 0.5×",
+                     None))
+    else:
+        head.append(("Typical hop vs `zoxide query` (median of %d hops)" % len(typical_lookup),
+                     "%.3f×" % m, "≤ 0.5×", m <= 0.5))
 targets = head + targets
 targets.append(("No `stat` on an entry of known type (entry lookups / link-or-unknown entries)",
                 ", ".join(stat_notes), "equal", stat_ok))
@@ -96,7 +109,8 @@ print()
 print("| target | measured | limit | met |")
 print("|---|---|---|---|")
 for what, figure, limit, ok in targets:
-    print("| %s | %s | %s | %s |" % (what, figure, limit, "yes" if ok else "**no**"))
+    met = "–" if ok is None else "yes" if ok else "**no**"
+    print("| %s | %s | %s | %s |" % (what, figure, limit, met))
 print()
 print("### Whole-process time, ms: median [min–max] ×runs (hyperfine), peak RSS in KB (`/usr/bin/time -v`)")
 print()

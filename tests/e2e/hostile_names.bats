@@ -8,41 +8,6 @@ load common
 setup() { common_setup; }
 teardown() { common_teardown; }
 
-hostile_names() {
-  NAMES=(
-    'sp ace'
-    $'tab\there'
-    "it's"
-    'say "hi"'
-    '$HOME'
-    '$(touch marker)'
-    '`touch marker`'
-    "'\$(touch marker)'"
-    '"; touch marker; "'
-    'back\slash'
-    'back\'
-    '!touch marker'
-    'bang!'
-    'a*'
-    'a?'
-    '[ab]'
-    '[x'
-    'x;touch marker'
-    'x&touch marker'
-    'x|touch marker'
-    'x<marker'
-    'x>marker'
-    '-x'
-    '--'
-    $'new\nline'
-    $'newline\n'
-    $'cr\rhere'
-    $'\x80\xfe\xff'
-    $'bad\xc3(utf\xe2\x82'
-    "$(printf 'x%.0s' $(seq 250))'\$(a)"  # 255 bytes
-  )
-}
-
 @test "z_subprg: every hostile name is entered by eval in every shell, and nothing runs" {
   hostile_names
   [ "$(printf %s "${NAMES[${#NAMES[@]} - 1]}" | wc -c)" -eq 255 ]

@@ -190,7 +190,9 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
 }
 
 bool FakeFileSystem::changeDir(const char* path) {
-  log.push_back(std::string("cd ") + path);
+  std::string shown = path;  // logged with "\\" whatever the traits
+  std::replace(shown.begin(), shown.end(), traits_->separator, '\\');
+  log.push_back("cd " + shown);
   std::vector<std::string> parts = split(path, traits_->separator);
   Node* node = find(drive_, parts);
   if (node == nullptr || node->failEnter) return false;

@@ -1,11 +1,11 @@
 // The same checks of the file-system seam against the in-memory platform and the real one, so
 // the stand-in the search tests rely on cannot drift from the system.
 #include <fcntl.h>
-#include <grp.h>
-#include <sys/wait.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -31,7 +31,8 @@ class Tree {
   virtual FileSystem& fs() = 0;
   virtual std::string path(const std::string& relative) = 0;  // absolute, in the platform's form
   virtual bool hasLinks() = 0;
-  // Runs `check` with the rights of an ordinary user (root reads any directory); false if it failed.
+  // Runs `check` with the rights of an ordinary user (root reads any directory); false if it
+  // failed.
   virtual bool asOrdinaryUser(const std::function<bool()>& check) = 0;
 };
 

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake_platform.h"
+#include "search/both_traits.h"
 #include "search/result_command.h"
 
 namespace dirhop {
 namespace {
+
+class CommandLineTest : public testing::BothTraits {};
+DIRHOP_UNDER_BOTH_TRAITS(CommandLineTest);
 
 using ::testing::ElementsAre;
 using testing::FakeFileSystem;
@@ -20,7 +24,7 @@ const std::string kUsage =
     "see z_englsh.doc or z_german.doc !";
 const std::string kSeparator = "Use blank instead of backslash or slash!";
 
-TEST(CommandLineTest, UsageAndSeparatorChecksComeFirst) {
+TEST_P(CommandLineTest, UsageAndSeparatorChecksComeFirst) {
   struct Row {
     const char* comment;
     std::vector<std::string> args;
@@ -38,7 +42,7 @@ TEST(CommandLineTest, UsageAndSeparatorChecksComeFirst) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
-    FakeFileSystem fs;
+    FakeFileSystem fs(posix());
     auto r = runProgram(fs, row.args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.screen, row.screen);
@@ -48,8 +52,8 @@ TEST(CommandLineTest, UsageAndSeparatorChecksComeFirst) {
   }
 }
 
-TEST(CommandLineTest, SortsDriveArgumentsFromAbbreviations) {
-  FakeFileSystem fs;
+TEST_P(CommandLineTest, SortsDriveArgumentsFromAbbreviations) {
+  FakeFileSystem fs(posix());
   fs.dir("C:\\ab\\c").dir("C:\\d\\ab").dir("C:\\ab\\c:x").dir("C:\\ab\\x.cd").drive('D');
   fs.dir("D:\\abd");
   struct Row {
@@ -69,12 +73,12 @@ TEST(CommandLineTest, SortsDriveArgumentsFromAbbreviations) {
     SCOPED_TRACE(row.comment);
     auto r = runProgram(fs, row.args);
     EXPECT_EQ(r.screen.substr(0, row.screen.size()), row.screen);
-    EXPECT_EQ(r.output, row.output);
+    EXPECT_EQ(r.output, out(row.output));
   }
 }
 
-TEST(CommandLineTest, RelativeSearchForms) {
-  FakeFileSystem fs;
+TEST_P(CommandLineTest, RelativeSearchForms) {
+  FakeFileSystem fs(posix());
   fs.dir("C:\\OS2\\APPS\\abc\\x").dir("C:\\OS2\\APPS\\tabs").current("C:\\OS2\\APPS");
   struct Row {
     const char* comment;
@@ -93,25 +97,25 @@ TEST(CommandLineTest, RelativeSearchForms) {
     auto r = runProgram(fs, row.args);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.screen, "");
-    EXPECT_EQ(r.output, row.output);
+    EXPECT_EQ(r.output, out(row.output));
   }
   EXPECT_THAT(fs.calls("drive"), IsEmpty());
 }
 
-TEST(CommandLineTest, RelativeSearchAtTheRootStartsAtLevelOne) {
-  FakeFileSystem fs;
+TEST_P(CommandLineTest, RelativeSearchAtTheRootStartsAtLevelOne) {
+  FakeFileSystem fs(posix());
   fs.dir("C:\\abc").current("C:");
   SearchState s;
   testing::FakeConsole console;
   ResultWriter writer(OutputForm::kInterpreterCommand, fs, console);
   EXPECT_EQ(runCommandLine(s, {"z", ".ab"}, fs, console, writer), 0);
   EXPECT_EQ(s.startLevel, 1);
-  EXPECT_EQ(console.output, "cd \\abc");  // never a doubled separator
+  EXPECT_EQ(console.output, out(out("cd \\abc")));  // never a doubled separator
   EXPECT_THAT(fs.calls("cd"), ElementsAre("cd \\"));
 }
 
-TEST(CommandLineTest, ManyArgumentsAndDeepStartsHaveNoFixedLimit) {
-  FakeFileSystem fs;
+TEST_P(CommandLineTest, ManyArgumentsAndDeepStartsHaveNoFixedLimit) {
+  FakeFileSystem fs(posix());
   std::string deep = "C:";
   for (int i = 0; i < 20; ++i) deep += "\\d" + std::to_string(i);
   std::string target = deep;
@@ -123,11 +127,11 @@ TEST(CommandLineTest, ManyArgumentsAndDeepStartsHaveNoFixedLimit) {
   fs.dir(target).current(deep);
   auto r = runProgram(fs, args);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.output, "cd " + target.substr(2));
+  EXPECT_EQ(r.output, out("cd " + target.substr(2)));
 }
 
-TEST(CommandLineTest, UnreadableCurrentDirectoryComesAfterTheSeparatorCheck) {
-  FakeFileSystem fs;
+TEST_P(CommandLineTest, UnreadableCurrentDirectoryComesAfterTheSeparatorCheck) {
+  FakeFileSystem fs(posix());
   fs.failCurrentDir = true;
   auto r = runProgram(fs, {".a"});
   EXPECT_EQ(r.exitCode, 1);

@@ -4,22 +4,26 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake_platform.h"
+#include "search/both_traits.h"
 
 namespace dirhop {
 namespace {
+
+class DriveListTest : public testing::BothTraits {};
+DIRHOP_UNDER_BOTH_TRAITS(DriveListTest);
 
 using ::testing::ElementsAre;
 using testing::FakeFileSystem;
 using testing::runProgram;
 
 // Drives C, E and F; the directory proj\src only on F, proj alone on E.
-FakeFileSystem threeDrives() {
-  FakeFileSystem fs;
+FakeFileSystem threeDrives(bool posix) {
+  FakeFileSystem fs(posix);
   fs.dir("C:\\other").dir("E:\\proj").dir("F:\\proj\\src");
   return fs;
 }
 
-TEST(DriveListTest, DrivesAreSearchedInTurn) {
+TEST_P(DriveListTest, DrivesAreSearchedInTurn) {
   struct Row {
     const char* comment;
     std::vector<std::string> args;
@@ -67,31 +71,31 @@ TEST(DriveListTest, DrivesAreSearchedInTurn) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
-    FakeFileSystem fs = threeDrives();
+    FakeFileSystem fs = threeDrives(posix());
     auto r = runProgram(fs, row.args);
     EXPECT_EQ(r.exitCode, row.exitCode);
     EXPECT_EQ(r.screen, row.screen);
-    EXPECT_EQ(r.output, row.output);
+    EXPECT_EQ(r.output, out(row.output));
   }
 }
 
-TEST(DriveListTest, LaterDrivesAreSelectedOnlyWhenReached) {
-  FakeFileSystem fs = threeDrives();
+TEST_P(DriveListTest, LaterDrivesAreSelectedOnlyWhenReached) {
+  FakeFileSystem fs = threeDrives(posix());
   runProgram(fs, {"e:", "f:", "q:", "proj", "src"});
   EXPECT_THAT(fs.calls("drive"), ElementsAre("drive E", "drive F"));
 }
 
-TEST(DriveListTest, DriveWhoseRootCannotBeReadListsEmptyAndTheSearchMovesOn) {
-  FakeFileSystem fs = threeDrives();
+TEST_P(DriveListTest, DriveWhoseRootCannotBeReadListsEmptyAndTheSearchMovesOn) {
+  FakeFileSystem fs = threeDrives(posix());
   fs.failListing("E:");
   auto r = runProgram(fs, {"e:", "f:", "proj"});
   EXPECT_EQ(r.screen, "searching E:, F:");
-  EXPECT_EQ(r.output, "F:\r\ncd \\proj");
+  EXPECT_EQ(r.output, out("F:\r\ncd \\proj"));
 }
 
-TEST(DriveListTest, BudgetCountsAcrossDrives) {
+TEST_P(DriveListTest, BudgetCountsAcrossDrives) {
   // Drive C spends 1 + 100 * 101 = 10,101 steps; drive D has 3,642 left of 13,743.
-  FakeFileSystem fs;
+  FakeFileSystem fs(posix());
   for (int i = 0; i < 100; ++i) {
     for (int j = 0; j < 100; ++j) {
       fs.dir("C:\\a" + std::to_string(i) + "\\b" + std::to_string(j));
@@ -105,8 +109,8 @@ TEST(DriveListTest, BudgetCountsAcrossDrives) {
   EXPECT_EQ(fs.calls("list").size(), 13743u);
 }
 
-TEST(DriveListTest, NoDriveArgumentsShowNoProgressAndNoLineBreak) {
-  FakeFileSystem fs = threeDrives();
+TEST_P(DriveListTest, NoDriveArgumentsShowNoProgressAndNoLineBreak) {
+  FakeFileSystem fs = threeDrives(posix());
   auto r = runProgram(fs, {"zz"});
   EXPECT_EQ(r.screen, "Sorry, similar directory names not found.");
   EXPECT_THAT(fs.calls("drive"), ElementsAre());

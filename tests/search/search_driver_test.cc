@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake_platform.h"
+#include "search/both_traits.h"
 
 namespace dirhop {
 namespace {
+
+class SearchStepTest : public testing::BothTraits {};
+DIRHOP_UNDER_BOTH_TRAITS(SearchStepTest);
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -14,37 +18,37 @@ using testing::FakeFileSystem;
 using ::testing::Not;
 using testing::runProgram;
 
-FakeFileSystem alphaAtlasBeta() {
-  FakeFileSystem fs;
+FakeFileSystem alphaAtlasBeta(bool posix) {
+  FakeFileSystem fs(posix);
   fs.dir("C:\\alpha\\docs").dir("C:\\beta\\test").dir("C:\\atlas\\tools");
   return fs;
 }
 
-TEST(SearchStepTest, BacktracksToTheNextCandidateAndNeverEntersLaterOnes) {
-  FakeFileSystem fs = alphaAtlasBeta();
+TEST_P(SearchStepTest, BacktracksToTheNextCandidateAndNeverEntersLaterOnes) {
+  FakeFileSystem fs = alphaAtlasBeta(posix());
   auto r = runProgram(fs, {"a", "t"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.output, "cd \\atlas\\tools");
+  EXPECT_EQ(r.output, out("cd \\atlas\\tools"));
   EXPECT_EQ(r.screen, "");
   EXPECT_THAT(fs.calls("list"), ElementsAre("list C:\\", "list C:\\alpha", "list C:\\atlas"));
   EXPECT_THAT(fs.calls("cd"), Not(Contains("cd \\beta")));
   EXPECT_EQ(r.steps, 3);
 }
 
-TEST(SearchStepTest, SingleAbbreviationNamesTheBestOfTheStartDirectory) {
-  FakeFileSystem fs = alphaAtlasBeta();
+TEST_P(SearchStepTest, SingleAbbreviationNamesTheBestOfTheStartDirectory) {
+  FakeFileSystem fs = alphaAtlasBeta(posix());
   auto r = runProgram(fs, {"ta"});
-  EXPECT_EQ(r.output, "cd \\beta");
+  EXPECT_EQ(r.output, out("cd \\beta"));
   EXPECT_EQ(r.steps, 1);
 }
 
-TEST(SearchStepTest, ResultCommandBytes) {
+TEST_P(SearchStepTest, ResultCommandBytes) {
   struct Row {
     const char* comment;
     std::vector<std::string> args;
     std::string output;
   };
-  FakeFileSystem fs;
+  FakeFileSystem fs(posix());
   fs.dir("C:\\program files\\editor").dir("C:\\plain").dir("C:\\a&b").drive('D');
   fs.dir("D:\\data");
   const Row rows[] = {
@@ -59,12 +63,12 @@ TEST(SearchStepTest, ResultCommandBytes) {
     fs.current("C:");  // each run is a new process, started at the root of C
     auto r = runProgram(fs, row.args);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.output, row.output);
+    EXPECT_EQ(r.output, out(row.output));
   }
 }
 
-TEST(SearchStepTest, NothingFoundShowsTheFailureMessage) {
-  FakeFileSystem fs = alphaAtlasBeta();
+TEST_P(SearchStepTest, NothingFoundShowsTheFailureMessage) {
+  FakeFileSystem fs = alphaAtlasBeta(posix());
   auto r = runProgram(fs, {"a", "zz"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.screen, "Sorry, similar directory names not found.");
@@ -73,16 +77,16 @@ TEST(SearchStepTest, NothingFoundShowsTheFailureMessage) {
 
 // A root whose every subdirectory matches and holds one more level of matches, many times over,
 // with nothing for the last abbreviation.
-FakeFileSystem wideTree(int width) {
-  FakeFileSystem fs;
+FakeFileSystem wideTree(int width, bool posix) {
+  FakeFileSystem fs(posix);
   for (int i = 0; i < width; ++i) {
     for (int j = 0; j < width; ++j) fs.dir("C:\\a" + std::to_string(i) + "\\b" + std::to_string(j));
   }
   return fs;
 }
 
-TEST(SearchStepTest, BudgetStopsTheRunAtStep13744) {
-  FakeFileSystem fs = wideTree(120);  // 1 + 120 + 14,400 steps would be needed
+TEST_P(SearchStepTest, BudgetStopsTheRunAtStep13744) {
+  FakeFileSystem fs = wideTree(120, posix());  // 1 + 120 + 14,400 steps would be needed
   auto r = runProgram(fs, {"a", "b", "zz"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.screen, "Stack is limited. Be more concrete!");
@@ -91,9 +95,9 @@ TEST(SearchStepTest, BudgetStopsTheRunAtStep13744) {
   EXPECT_EQ(fs.calls("list").size(), 13743u);
 }
 
-TEST(SearchStepTest, BudgetIsNotReachedByARunOfExactly13743Steps) {
+TEST_P(SearchStepTest, BudgetIsNotReachedByARunOfExactly13743Steps) {
   // 1 root step + 117 steps into a*, + 13,625 into b* = 13,743: every step runs, then failure.
-  FakeFileSystem fs;
+  FakeFileSystem fs(posix());
   for (int i = 0; i < 117; ++i) {
     int count = i < 53 ? 117 : 116;  // 53 * 117 + 64 * 116 = 13,625
     for (int j = 0; j < count; ++j) fs.dir("C:\\a" + std::to_string(i) + "\\b" + std::to_string(j));
@@ -103,27 +107,27 @@ TEST(SearchStepTest, BudgetIsNotReachedByARunOfExactly13743Steps) {
   EXPECT_EQ(r.screen, "Sorry, similar directory names not found.");
 }
 
-TEST(SearchStepTest, CandidateThatCannotBeEnteredHasNoChildren) {
+TEST_P(SearchStepTest, CandidateThatCannotBeEnteredHasNoChildren) {
   // alpha cannot be entered: its level is empty, not a listing of the root under its name.
-  FakeFileSystem fs = alphaAtlasBeta();
+  FakeFileSystem fs = alphaAtlasBeta(posix());
   fs.failEntering("C:\\alpha");
   auto r = runProgram(fs, {"a", "t"});
-  EXPECT_EQ(r.output, "cd \\atlas\\tools");
+  EXPECT_EQ(r.output, out("cd \\atlas\\tools"));
   EXPECT_THAT(fs.calls("list"), ElementsAre("list C:\\", "list C:\\atlas"));
   EXPECT_EQ(r.steps, 3);  // the failed entry still counts
 
-  FakeFileSystem only;
+  FakeFileSystem only(posix());
   only.dir("C:\\alpha\\x").dir("C:\\beta").failEntering("C:\\alpha");
   auto none = runProgram(only, {"alpha", "beta"});  // beta is the root's child, not alpha's
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_EQ(none.output, "");
 }
 
-TEST(SearchStepTest, DeeperLevelsAreRebuiltAfterBacktracking) {
-  FakeFileSystem fs;
+TEST_P(SearchStepTest, DeeperLevelsAreRebuiltAfterBacktracking) {
+  FakeFileSystem fs(posix());
   fs.dir("C:\\x1\\y1\\q").dir("C:\\x1\\y2\\q").dir("C:\\x2\\y3\\z");
   auto r = runProgram(fs, {"x", "y", "z"});
-  EXPECT_EQ(r.output, "cd \\x2\\y3\\z");
+  EXPECT_EQ(r.output, out("cd \\x2\\y3\\z"));
   EXPECT_THAT(fs.calls("list"), ElementsAre("list C:\\", "list C:\\x1", "list C:\\x1\\y1",
                                             "list C:\\x1\\y2", "list C:\\x2", "list C:\\x2\\y3"));
 }
@@ -138,7 +142,7 @@ using ::testing::ElementsAre;
 using testing::FakeFileSystem;
 using testing::runProgram;
 
-TEST(SearchStepTest, DirectoryRemovedBetweenListingAndEnteringIsADeadEnd) {
+TEST_P(SearchStepTest, DirectoryRemovedBetweenListingAndEnteringIsADeadEnd) {
   struct Row {
     const char* comment;
     std::vector<std::string> args;
@@ -151,11 +155,11 @@ TEST(SearchStepTest, DirectoryRemovedBetweenListingAndEnteringIsADeadEnd) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
-    FakeFileSystem fs;
+    FakeFileSystem fs(posix());
     fs.dir("C:\\alpha\\docs").dir("C:\\atlas\\tools").vanishAfterListing("C:\\alpha");
     auto r = runProgram(fs, row.args);
     EXPECT_EQ(r.exitCode, row.exitCode);
-    EXPECT_EQ(r.output, row.output);
+    EXPECT_EQ(r.output, out(row.output));
     EXPECT_EQ(fs.calls("cd").front(), "cd \\alpha");  // tried, and never listed
     EXPECT_THAT(fs.calls("list"), ::testing::Not(::testing::Contains("list C:\\alpha")));
   }

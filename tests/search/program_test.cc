@@ -1,0 +1,179 @@
+#include "search/program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/fake_platform.h"
+#include "search/both_traits.h"
+
+namespace dirhop {
+namespace {
+
+using testing::FakeFileSystem;
+using ::testing::IsEmpty;
+using testing::runProgram;
+
+using Env = std::map<std::string, std::string>;
+
+class SettingsTest : public testing::BothTraits {};
+DIRHOP_UNDER_BOTH_TRAITS(SettingsTest);
+
+TEST_P(SettingsTest, ValuesAreCheckedBeforeAnySearch) {
+  struct Row {
+    const char* comment;
+    Env env;
+    std::string screen;  // empty: accepted
+  };
+  const Row rows[] = {
+      {"empty values count as unset", {{"DIRHOP_OUTPUT", ""}, {"DIRHOP_MATCHES", ""}}, ""},
+      {"the defaults named", {{"DIRHOP_OUTPUT", "command"}, {"DIRHOP_MATCHES", "first"}}, ""},
+      {"end line off", {{"DIRHOP_END_LINE", "0"}}, ""},
+      {"an unknown form",
+       {{"DIRHOP_OUTPUT", "json"}},
+       "dirhop: DIRHOP_OUTPUT='json' is not a valid setting; use command or path."},
+      {"values are case-sensitive",
+       {{"DIRHOP_MATCHES", "ALL"}},
+       "dirhop: DIRHOP_MATCHES='ALL' is not a valid setting; use first or all."},
+      {"control bytes are not sent to the terminal",
+       {{"DIRHOP_END_LINE", "\x1b[2J"}},
+       "dirhop: DIRHOP_END_LINE='?[2J' is not a valid setting; use 0 or 1."},
+      {"the first refused setting is named",
+       {{"DIRHOP_OUTPUT", "x"}, {"DIRHOP_MATCHES", "y"}},
+       "dirhop: DIRHOP_OUTPUT='x' is not a valid setting; use command or path."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs(posix());
+    fs.dir("C:\\abc");
+    auto r = runProgram(fs, {"ab"}, row.env);
+    if (row.screen.empty()) {
+      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_EQ(r.output, out("cd \\abc"));
+    } else {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.screen, row.screen);
+      EXPECT_EQ(r.output, "");
+      EXPECT_THAT(fs.calls("list"), IsEmpty());
+    }
+  }
+  // A refused setting wins over the usage text.
+  FakeFileSystem fs(posix());
+  EXPECT_EQ(runProgram(fs, {}, {{"DIRHOP_OUTPUT", "x"}}).screen,
+            "dirhop: DIRHOP_OUTPUT='x' is not a valid setting; use command or path.");
+}
+
+class OutputFormTest : public testing::BothTraits {};
+DIRHOP_UNDER_BOTH_TRAITS(OutputFormTest);
+
+TEST_P(OutputFormTest, PathFormIsTheFullPathAndOneSeparatorUnquoted) {
+  FakeFileSystem fs(posix());
+  fs.dir("C:\\it's a \"dir\" $(x)\\sub").dir("D:\\data");
+  const Env path{{"DIRHOP_OUTPUT", "path"}};
+  auto r = runProgram(fs, {"it", "s"}, path);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, posix() ? "/it's a \"dir\" $(x)/sub/" : "C:\\it's a \"dir\" $(x)\\sub\\");
+
+  fs.current("C:");
+  r = runProgram(fs, {"d:", "dat"}, path);  // no drive line: the drive is part of the path
+  EXPECT_EQ(r.output, posix() ? "/data/" : "D:\\data\\");
+  EXPECT_EQ(r.screen, "searching D:");
+}
+
+// Several candidates on several levels: ab1 (cd1, xcd), ab2 (cd2), xab (cd3), and on drive D
+// one more.
+FakeFileSystem manyMatches(bool posix) {
+  FakeFileSystem fs(posix);
+  fs.dir("C:\\xab\\cd3").dir("C:\\ab1\\xcd").dir("C:\\ab1\\cd1").dir("C:\\ab2\\cd2");
+  fs.dir("C:\\ab2\\zz").dir("D:\\abd\\cde");
+  return fs;
+}
+
+std::string nulList(std::initializer_list<std::string> paths) {
+  std::string out;
+  for (const std::string& p : paths) out += p + '\0';
+  return out;
+}
+
+TEST_P(OutputFormTest, EveryMatchInSearchOrderAcrossDrives) {
+  const Env all{{"DIRHOP_MATCHES", "all"}};
+  FakeFileSystem fs = manyMatches(posix());
+  auto r = runProgram(fs, {"d:", "c:", "ab", "cd"}, all);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.screen, "searching D:, C:");  // no failure message after a complete list
+  std::string c = posix() ? "" : "C:";
+  std::string d = posix() ? "" : "D:";
+  EXPECT_EQ(r.output, out(nulList({d + "\\abd\\cde", c + "\\ab1\\cd1", c + "\\ab1\\xcd",
+                                   c + "\\ab2\\cd2", c + "\\xab\\cd3"})));
+
+  // The first match is the default run's result.
+  fs.current("C:");
+  EXPECT_EQ(runProgram(fs, {"d:", "c:", "ab", "cd"}).output, out("D:\r\ncd \\abd\\cde"));
+  fs.current("C:");
+  EXPECT_EQ(runProgram(fs, {"c:", "ab", "cd"}).output, out("C:\r\ncd \\ab1\\cd1"));
+
+  // A drive searched twice lists nothing twice.
+  fs.current("C:");
+  r = runProgram(fs, {"c:", "c:", "ab1", "cd"}, all);
+  EXPECT_EQ(r.output, out(nulList({c + "\\ab1\\cd1", c + "\\ab1\\xcd"})));
+  EXPECT_EQ(r.screen, "searching C:, C:");
+}
+
+TEST_P(OutputFormTest, EveryMatchWithoutAResultEndsAsTheDefaultRun) {
+  FakeFileSystem fs = manyMatches(posix());
+  auto r = runProgram(fs, {"ab", "nothing"}, {{"DIRHOP_MATCHES", "all"}});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.screen, "Sorry, similar directory names not found.");
+}
+
+TEST_P(OutputFormTest, EveryMatchCutByTheBudgetKeepsWhatItFound) {
+  // 120 x 120 directories, one of which holds a match for the last level.
+  FakeFileSystem fs(posix());
+  for (int i = 0; i < 120; ++i) {
+    for (int j = 0; j < 120; ++j) fs.dir("C:\\a" + std::to_string(i) + "\\b" + std::to_string(j));
+  }
+  fs.dir("C:\\a0\\b7\\c");
+  auto r = runProgram(fs, {"a", "b", "c"}, {{"DIRHOP_MATCHES", "all"}});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.screen, "Stack is limited. Be more concrete!");
+  EXPECT_EQ(r.output, out(nulList({(posix() ? "" : "C:") + std::string("\\a0\\b7\\c")})));
+  EXPECT_EQ(r.steps, 13743);
+}
+
+TEST_P(OutputFormTest, EndLineClosesWhateverLineWasLeftOpen) {
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    Env env;
+    std::string screen;
+  };
+  const std::string kUsageEnd = "see z_englsh.doc or z_german.doc !";
+  const Row rows[] = {
+      {"the progress line after a result", {"c:", "ab", "cd"}, {}, "searching C:\n\r"},
+      {"the failure message", {"zz"}, {}, "Sorry, similar directory names not found.\n\r"},
+      {"the usage", {}, {}, kUsageEnd + "\n\r"},
+      {"nothing shown, nothing added", {"ab", "cd"}, {}, ""},
+      {"a line already ended", {"q:", "ab"}, {}, "drive Q: not found. Edit z.cmd and y.cmd!\n\r"},
+      {"a refused setting",
+       {"ab"},
+       {{"DIRHOP_OUTPUT", "x"}},
+       "dirhop: DIRHOP_OUTPUT='x' is not a valid setting; use command or path.\n\r"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs = manyMatches(posix());
+    Env env = row.env;
+    env["DIRHOP_END_LINE"] = "1";
+    auto r = runProgram(fs, row.args, env);
+    std::string tail =
+        r.screen.substr(r.screen.size() - std::min(r.screen.size(), row.screen.size()));
+    EXPECT_EQ(tail, row.screen);
+    // Without the setting, the line stays as it was.
+    fs.current("C:");
+    auto plain = runProgram(fs, row.args, row.env);
+    EXPECT_EQ(plain.screen + (r.screen.size() > plain.screen.size() ? "\n\r" : ""), r.screen);
+  }
+}
+
+}  // namespace
+}  // namespace dirhop
