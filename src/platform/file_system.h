@@ -19,7 +19,15 @@ struct PlatformTraits {
 // How a listing ended.
 enum class Listing {
   kListed,      // every entry was delivered
-  kUnreadable,  // the directory could not be read; what was delivered before stands
+  kUnreadable,  // the directory could not be read (no permission, gone); what was delivered stands
+  kFailed,      // a fault of the system (an I/O error, too many open files); what was delivered stands
+  kTimedOut,    // no answer within the directory's time limit: as if it could not be entered
+};
+
+// How long the search may wait for the file system, in milliseconds; 0 for no limit.
+struct TimeLimits {
+  long directoryMs = 0;  // for entering and listing one directory, or looking at one link
+  long runMs = 0;        // for the whole run, from the moment the limits are set
 };
 
 // What a listing tells of one entry.
@@ -33,7 +41,7 @@ enum class EntryKind {
 // reach another file system (a link's target), so a sink asks only about a name that can matter.
 class EntryResolver {
  public:
-  // kDirectory or kOther.
+  // kDirectory or kOther; kUnknown when no answer came within the time limit.
   virtual EntryKind resolve(std::string_view name) = 0;
 
  protected:
@@ -60,7 +68,9 @@ class FileSystem {
   // read delivers nothing. Nothing stays open once this returns.
   virtual Listing listCurrent(ListingSink& sink) = 0;
 
-  // Makes `path` (absolute from the root of the current drive) the current directory.
+  // Makes `path` (absolute from the root of the current drive) the current directory. A directory
+  // that fails otherwise than by permission, or does not answer in time, counts as entered: its
+  // listing tells what happened.
   virtual bool changeDir(const char* path) = 0;
 
   // Makes the root of the current drive the current directory.
@@ -77,6 +87,12 @@ class FileSystem {
 
   // `path` as a full path that names the same directory from anywhere, with its drive or root.
   virtual std::string fullPath(std::string_view path) const = 0;
+
+  // Bounds every wait for the file system from now on, and starts the run's clock.
+  virtual void setTimeLimits(const TimeLimits&) {}
+
+  // Whether the run's time limit has passed.
+  virtual bool runTimeSpent() { return false; }
 };
 
 // `path` read as the shell's logical cd reads it: "." and empty components dropped, each ".."

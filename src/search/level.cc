@@ -52,8 +52,12 @@ class LevelBuilder final : public ListingSink {
                                 keepsNameCase_ ? listed : std::string_view(entry_.name));
     // Only now is a link or an entry of unknown type looked at: one that the name already rules
     // out costs nothing, even when its target would never answer.
-    bool kept = !isExcludedPath(s_.excluded, fs_, c->path()) &&
-                (kind != EntryKind::kUnknown || resolver.resolve(listed) == EntryKind::kDirectory);
+    bool kept = !isExcludedPath(s_.excluded, fs_, c->path());
+    if (kept && kind == EntryKind::kUnknown) {
+      kind = resolver.resolve(listed);
+      if (kind == EntryKind::kUnknown) s_.stalledLinks.emplace_back(c->path());
+      kept = kind == EntryKind::kDirectory;
+    }
     if (kept) {
       ranker_.insert(c);
     } else {
@@ -136,7 +140,12 @@ Listing buildLevel(SearchState& s, FileSystem& fs, bool entered) {
   s.candidates.rewind(slot.mark);
   slot.levelHead = nullptr;
   LevelBuilder builder(s, fs, slot.levelHead);
+  s.stalledLinks.clear();
   Listing listing = entered ? fs.listCurrent(builder) : Listing::kUnreadable;
+  if (listing == Listing::kTimedOut) {  // an empty level, as if it could not be entered
+    s.candidates.rewind(slot.mark);
+    slot.levelHead = nullptr;
+  }
   s.slot(s.level + 1).mark = s.candidates.mark();
   return listing;
 }
