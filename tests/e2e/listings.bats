@@ -37,3 +37,20 @@ teardown() { common_teardown; }
   DIRHOP_RUN_TIMEOUT=90000000 run_z .ab
   expect 1 "" "dirhop: DIRHOP_RUN_TIMEOUT='90000000' is not a valid setting; use a whole number of milliseconds from 0 (no limit) to 86400000."
 }
+
+@test "the run's limit ends a search that reads one huge directory again and again" {
+  mkdir d
+  (cd d && seq -f 'f%g' 1 20000 | xargs touch && ln -s . l1 && ln -s . l2)
+  start=$(date +%s%N)
+  DIRHOP_RUN_TIMEOUT=300 run_z .d $(printf 'l %.0s' $(seq 14)) zz
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  expect 1 "" "$BUDGET"
+  [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
+}
+
+@test "a listing that fails for another reason than permission is noted" {
+  mkdir -p abc
+  # Standard input, output and error take every descriptor the process may open.
+  run_cmd bash -c 'ulimit -n 3 && exec "$0" "$@"' "$Z_SUBPRG" .ab
+  expect 1 "" "dirhop: skipped $T: the system reported a fault"$'\n\r'"$NOT_FOUND"
+}
