@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/file_system.h"
 
@@ -183,17 +181,30 @@ bool isFault(int error) {
 
 std::vector<std::string> remoteMountPoints() {
   std::vector<std::string> points;
-  std::ifstream table("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(table, line)) {
-    // ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPEROPTIONS
-    std::istringstream fields(line);
-    std::string field, mountPoint;
-    for (int i = 0; i < 5 && fields >> field; ++i) mountPoint = field;
-    while (fields >> field && field != "-") {
+  std::string table;
+  int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  char buffer[16 * 1024];
+  for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    table.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (fd >= 0) close(fd);
+  // ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPEROPTIONS
+  std::string_view rest = table;
+  while (!rest.empty()) {
+    std::string_view line = rest.substr(0, rest.find('\n'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    std::string_view fields[5];
+    std::size_t at = 0;
+    for (std::string_view& field : fields) {
+      std::size_t end = std::min(line.find(' ', at), line.size());
+      field = line.substr(at, end - at);
+      at = std::min(end + 1, line.size());
     }
-    std::string type;
-    if (fields >> type && isRemoteType(type)) points.push_back(unescape(mountPoint));
+    std::size_t dash = line.find(" - ", at);
+    if (dash == std::string_view::npos) continue;
+    std::string_view type = line.substr(dash + 3);
+    type = type.substr(0, type.find(' '));
+    if (isRemoteType(type)) points.push_back(unescape(fields[4]));
   }
   return points;
 }
