@@ -102,7 +102,11 @@ void append(std::string& out, T value) {
     dup2(socket, 3);
   }
   for (int fd = 0; fd < 3; ++fd) close(fd);
-  close_range(4, ~0u, 0);
+  if (close_range(4, ~0u, 0) != 0) {  // a kernel older than 5.9
+    for (long fd = 4, open = sysconf(_SC_OPEN_MAX); fd < open && fd < 65536; ++fd) {
+      close(static_cast<int>(fd));
+    }
+  }
   for (int fd = 0; fd < 3; ++fd) open("/dev/null", O_RDWR);  // takes 0, 1 and 2
   std::string out;
   std::string argument;

@@ -49,6 +49,9 @@ teardown() { common_teardown; }
 }
 
 @test "a listing that fails for another reason than permission is noted" {
+  if ldd "$Z_SUBPRG" >/dev/null 2>&1; then
+    skip "a dynamically linked z_subprg cannot even be loaded with 3 descriptors"
+  fi
   mkdir -p abc
   # Standard input, output and error take every descriptor the process may open.
   run_cmd bash -c 'ulimit -n 3 && exec "$0" "$@"' "$Z_SUBPRG" .ab

@@ -1,7 +1,8 @@
 /* A file system that stops answering, for the tests: its root holds, listed in this order,
  *   q1/           whose opendir and readdir block,
  *   p1/q2/        whose getattr blocks (so that even entering it blocks),
- *   q1t/tgt/ and p2/q2t/tgt/, ordinary directories.
+ *   q1t/tgt/ and p2/q2t/tgt/, ordinary directories,
+ *   eio/          whose opendir fails with an I/O error.
  * While a lookup waits, the kernel holds every other lookup in the same directory, so q2 has a
  * parent of its own. A blocked call waits until the file named by STALL_RELEASE exists, then
  * answers. Usage: STALL_RELEASE=FILE stall_fs MOUNTPOINT
@@ -15,7 +16,7 @@
 #include <unistd.h>
 
 static const char *const kDirs[] = {"/",  "/q1",     "/p1",      "/p1/q2", "/q1t", "/q1t/tgt",
-                                    "/p2", "/p2/q2t", "/p2/q2t/tgt"};
+                                    "/p2", "/p2/q2t", "/p2/q2t/tgt", "/eio"};
 
 static void wait_for_release(void) {
   const char *release = getenv("STALL_RELEASE");
@@ -48,6 +49,7 @@ static int stall_getattr(const char *path, struct stat *st, struct fuse_file_inf
 static int stall_opendir(const char *path, struct fuse_file_info *fi) {
   (void)fi;
   if (strcmp(path, "/q1") == 0) wait_for_release();
+  if (strcmp(path, "/eio") == 0) return -EIO;
   return is_dir(path) ? 0 : -ENOENT;
 }
 

@@ -69,11 +69,17 @@ no_answer() { printf 'dirhop: skipped %s: no answer within the time limit\n\r' "
 @test "a link into the stalled file system costs nothing unless its name matters" {
   mkdir -p here/dir1/tgt
   ln -s "$T/m/p1/q2/inner" here/zlink
-  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_L=$T/here
-  timed_z l: dir tgt
+  export DIRHOP_DRIVE_L=$T/here
+  # Well under a limit of 5 s: the link was never looked at.
+  DIRHOP_TIMEOUT=5000 timed_z l: dir tgt
   expect 0 "cd $T/here/dir1/tgt" "searching L:"
-  [ "$elapsed" -lt 500 ] || { echo "took $elapsed ms"; return 1; }
-  timed_z l: zl
+  [ "$elapsed" -lt 2500 ] || { echo "took $elapsed ms"; return 1; }
+  DIRHOP_TIMEOUT=1000 timed_z l: zl
   expect 1 "" "searching L:"$'\n\r'"$(no_answer "$T/here/zlink")Sorry, similar directory names not found."
   [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
+}
+
+@test "a directory whose listing fails with an I/O error is noted" {
+  DIRHOP_DRIVE_M=$T/m timed_z m: eio ""
+  expect 1 "" "searching M:"$'\n\r'"dirhop: skipped $T/m/eio: the system reported a fault"$'\n\r'"Sorry, similar directory names not found."
 }
