@@ -103,4 +103,8 @@ std::string normalizeLexically(std::string_view path);
 // the root is "/".
 std::unique_ptr<FileSystem> makePosixFileSystem();
 
+// The real drives of a drive-letter system. A name that `codePage`, the code page the result is
+// written in, cannot represent is not listed.
+std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage);
+
 }  // namespace dirhop

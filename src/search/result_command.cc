@@ -42,7 +42,7 @@ std::string quoteForPosixShell(std::string_view path) {
 }
 
 std::string quoteForCommandInterpreter(std::string_view path) {
-  if (path.find_first_of(" &|<>^") != std::string_view::npos) return enclose(path, '"');
+  if (path.find_first_of(kInterpreterSpecial) != std::string_view::npos) return enclose(path, '"');
   return std::string(path);
 }
 

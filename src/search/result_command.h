@@ -26,8 +26,14 @@ enum class OutputForm {
 // each ' written as '\''.
 std::string quoteForPosixShell(std::string_view path);
 
-// A drive-letter command interpreter: between double quotes when the path holds a space or one of
-// & | < > ^, else bare.
+// What a drive-letter command interpreter acts on outside double quotes: the space, the command
+// separators and redirections, its escape, its parentheses, the separators of a command's
+// arguments, and the marks of variables (percent always, "!" under delayed expansion).
+inline constexpr char kInterpreterSpecial[] = " &|<>^(),;=%!";
+
+// A drive-letter command interpreter: between double quotes when the path holds one of
+// kInterpreterSpecial, else bare. The quotes keep the command one argument; "%" and "!" are still
+// expanded inside them, so a caller that must enter any name takes the path form, as data.
 std::string quoteForCommandInterpreter(std::string_view path);
 
 // Writes each result to standard output in one form. Asks for more results only in the list

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(inner.size() >= 2 && inner.back() == '"', "an open double quote");
     inner = inner.substr(1, inner.size() - 2);
   } else {
-    require(inner.find_first_of(" &|<>^") == std::string_view::npos,
+    require(inner.find_first_of(dirhop::kInterpreterSpecial) == std::string_view::npos,
             "an interpreter separator outside double quotes");
   }
   require(inner == dosPath, "the interpreter form does not read back as the path");

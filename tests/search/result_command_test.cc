@@ -42,9 +42,13 @@ TEST(QuotingTest, PosixShellFormByContent) {
 }
 
 TEST(QuotingTest, CommandInterpreterFormQuotesSpacesAndSeparators) {
-  EXPECT_EQ(quoteForCommandInterpreter("\\plain"), "\\plain");
-  EXPECT_EQ(quoteForCommandInterpreter("\\with space"), "\"\\with space\"");
-  for (const char* p : {"\\a&b", "\\a|b", "\\a<b", "\\a>b", "\\a^b"}) {
+  // Bare: nothing the interpreter acts on, bytes above 127 included.
+  for (const char* p : {"\\plain", "\\a-b_c.d+e@f#g$h~i'j`k[l]m{n}", "\\caf\xc3\xa9"}) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(quoteForCommandInterpreter(p), p);
+  }
+  for (const char* p : {"\\with space", "\\a&b", "\\a|b", "\\a<b", "\\a>b", "\\a^b", "\\(x)",
+                        "\\a,b", "\\a;b", "\\a=b", "\\%PATH%", "\\!x!"}) {
     SCOPED_TRACE(p);
     EXPECT_EQ(quoteForCommandInterpreter(p), std::string("\"") + p + "\"");
   }

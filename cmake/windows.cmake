@@ -1,0 +1,29 @@
+# The Windows program: z_subprg.exe on the Windows platform layer, linked statically so that
+# nothing needs to be shipped beside it, and the command scripts z.cmd and y.cmd. `cpack -G ZIP`
+# packs the three with a short README. No tests are built here: the Linux build runs this
+# program under wine (tests/windows/run).
+add_library(dirhop_windows STATIC
+  src/platform/windows_console.cc
+  src/platform/windows_file_system.cc
+  src/platform/windows_memory.cc
+  src/platform/windows_text.cc)
+target_include_directories(dirhop_windows PUBLIC src)
+
+add_executable(z_subprg src/windows_main.cc)
+target_link_libraries(z_subprg PRIVATE dirhop_search dirhop_windows dirhop_argument_split)
+target_link_options(z_subprg PRIVATE -static)
+
+# One script under both names: it reads the drive list of the name it was called by.
+foreach(name z y)
+  configure_file(shell/dirhop.cmd ${CMAKE_CURRENT_BINARY_DIR}/${name}.cmd COPYONLY)
+endforeach()
+
+install(TARGETS z_subprg RUNTIME DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/z.cmd ${CMAKE_CURRENT_BINARY_DIR}/y.cmd DESTINATION .)
+install(FILES shell/README-windows.txt DESTINATION . RENAME README.txt)
+
+set(CPACK_PACKAGE_NAME dirhop)
+set(CPACK_SYSTEM_NAME windows-x86_64)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
