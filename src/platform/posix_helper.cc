@@ -220,6 +220,17 @@ Helper::~Helper() {
 bool Helper::start() {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  if (ends[0] <= STDERR_FILENO) {
+    // Standard output or error was closed: the socket must not take its place, or the result
+    // would be written to the helper.
+    int above = fcntl(ends[0], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(ends[0]);
+    if (above < 0) {
+      close(ends[1]);
+      return false;
+    }
+    ends[0] = above;
+  }
   pid_t pid = fork();
   if (pid == 0) serve(ends[1]);
   close(ends[1]);

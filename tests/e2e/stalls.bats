@@ -83,3 +83,9 @@ no_answer() { printf 'dirhop: skipped %s: no answer within the time limit\n\r' "
   DIRHOP_DRIVE_M=$T/m timed_z m: eio ""
   expect 1 "" "searching M:"$'\n\r'"dirhop: skipped $T/m/eio: the system reported a fault"$'\n\r'"Sorry, similar directory names not found."
 }
+
+@test "closed standard output: the helper's socket does not stand in for it" {
+  # The drive root is looked at through the helper before anything else is open.
+  run_cmd bash -c 'exec "$0" "$@" >&-' env DIRHOP_DRIVE_M="$T/m" "$T/z" m: q1t
+  expect 1 "" "searching M:Cannot write the result command to standard output."
+}
