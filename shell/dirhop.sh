@@ -1,109 +1,94 @@
-# dirhop for POSIX shells (dash, ksh, sh): defines z and y, which change to the directory that
-# z_subprg finds. Load it from the shell's start-up file (~/.profile, $ENV, ~/.kshrc):
+# dirhop for POSIX shells (dash, ksh, mksh, yash, busybox sh, posh): defines z and y, which
+# change to the directory that z_subprg finds. Load it from the shell's start-up file
+# (~/.profile, the file named by $ENV, ~/.kshrc, ~/.mkshrc, ~/.yashrc):
 #   . /usr/share/dirhop/dirhop.sh
 #
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
+#   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two functions, read here (unset: z and y)
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
-# DIRHOP_DRIVE_C is set. Every name this file uses starts with _dirhop_.
+# DIRHOP_DRIVE_C is set; without either, h: is left out of the list. The shell expands * before
+# a function sees it: quote it (z '*' src). Every name this file uses starts with _dirhop_, and
+# no variable stays set after a jump.
 
-# Runs z_subprg with the drive list $1 and the arguments that follow, and changes to the
-# directory it names. Returns z_subprg's exit code, or cd's when cd fails.
+# Runs z_subprg with the words of the drive list $1 and the arguments that follow, and changes
+# to the directory it names. Returns z_subprg's exit code, or cd's when cd fails.
 _dirhop_jump() {
     _dirhop_list=$1
     shift
+    # The list's words go in front of the arguments, taken from its end.
+    while :; do
+        _dirhop_list=${_dirhop_list%"${_dirhop_list##*[! 	
+]}"}
+        case $_dirhop_list in '') break ;; esac
+        _dirhop_word=${_dirhop_list##*[ 	
+]}
+        _dirhop_list=${_dirhop_list%"$_dirhop_word"}
+        case $_dirhop_word in
+            [Hh]:*) [ -n "${DIRHOP_DRIVE_H:-${HOME-}}" ] || continue ;;
+        esac
+        set -- "$_dirhop_word" "$@"
+    done
+    unset _dirhop_list _dirhop_word
 
-    # A first abbreviation starting with "." searches from here and prints no progress line.
-    _dirhop_progress=$(
-        IFS=' 	
-'
-        set -f
-        # shellcheck disable=SC2086 # the drive list is split on purpose
-        set -- $_dirhop_list "$@"
-        _dirhop_drives=0
-        for _dirhop_arg; do
-            case $_dirhop_arg in
-                ?:*) _dirhop_drives=1 ;;
-                .*) break ;;
-                *) printf '%s' "$_dirhop_drives"; break ;;
-            esac
-        done
-    )
-
-    # Standard output holds "cd PATH" and nothing else; "x" keeps any line end at its end.
-    _dirhop_status=0
-    _dirhop_out=$(
-        IFS=' 	
-'
-        set -f
-        # shellcheck disable=SC2086 # the drive list is split on purpose
-        set -- $_dirhop_list "$@"
-        DIRHOP_DRIVE_H=${DIRHOP_DRIVE_H:-$HOME}
-        DIRHOP_DRIVE_C=${DIRHOP_DRIVE_C:-/}
-        export DIRHOP_DRIVE_H DIRHOP_DRIVE_C
-        command "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@"
-        _dirhop_status=$?
-        printf x
-        exit "$_dirhop_status"
-    ) || _dirhop_status=$?
-    _dirhop_out=${_dirhop_out%x}
-
-    # Ends the line that z_subprg left open on the terminal: the progress line, or a message.
-    if [ "$_dirhop_status" -ne 0 ] || [ "$_dirhop_progress" = 1 ]; then
-        { printf '\n' >/dev/tty; } 2>/dev/null || printf '\n' >&2
-    fi
-    if [ "$_dirhop_status" -eq 0 ]; then
+    # The one simple command of the substitution: the shell runs z_subprg and nothing else (not
+    # through "command", which makes yash fork twice). The path ends with "/", which keeps a line
+    # feed at the end of a name.
+    if [ -z "${YASH_VERSION-}" ]; then
+        _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
+            DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
+            "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@") || {
+            set -- "$?"
+            unset _dirhop_out
+            return "$1"
+        }
+    else
+        # yash reads the output as text of the locale and stops at the first byte that is none:
+        # the mark after the path shows that nothing was lost (at the price of a second process,
+        # the substitution's shell that prints it); cut off, it finds its pipe closed (SIGPIPE).
+        _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
+            DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
+            "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@" && printf x) || {
+            set -- "$?"
+            unset _dirhop_out
+            [ "$1" -ne 397 ] || { _dirhop_cut; return; }
+            return "$1"
+        }
         case $_dirhop_out in
-            'cd '*)
-                # The path is quoted for a POSIX shell: as an assignment, unquoting it runs nothing.
-                _dirhop_dir=
-                if eval "_dirhop_dir=${_dirhop_out#cd }"; then
-                    command cd -- "$_dirhop_dir" || _dirhop_status=$?
-                else
-                    _dirhop_status=1
-                fi
-                ;;
+            */x) _dirhop_out=${_dirhop_out%x} ;;
             *)
-                printf 'dirhop: unexpected output from z_subprg\n' >&2
-                _dirhop_status=1
+                unset _dirhop_out
+                _dirhop_cut
+                return
                 ;;
         esac
     fi
-    unset _dirhop_list _dirhop_progress _dirhop_out _dirhop_dir
-    return "$_dirhop_status"
+    set -- "${_dirhop_out%/}"
+    unset _dirhop_out
+    command cd -- "${1:-/}" || return
 }
 
-# An alias turns off pathname expansion before the arguments are read, so that an
-# abbreviation such as * reaches z_subprg as typed. The arguments are read once the function
-# runs, so it restores the option first: an interrupted search leaves nothing behind.
-_dirhop_noglob() {
-    case $- in
-        *f*) _dirhop_glob_was_off=1 ;;
-        *) _dirhop_glob_was_off=0 ;;
+# The message of a path that yash could not hold; returns 1.
+_dirhop_cut() {
+    printf 'dirhop: the shell cannot hold every byte of the name; the directory stays\n' >&2
+    return 1
+}
+
+_dirhop_z() { _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "$@"; }
+_dirhop_y() { _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" "$@"; }
+
+# Defines the function $1 that runs $2 with its arguments, in place of an alias of that name.
+_dirhop_define() {
+    case $1 in
+        '' | [0-9]* | *[!A-Za-z0-9_]*)
+            printf 'dirhop: %s is not a name for a function\n' "$1" >&2
+            return 0
+            ;;
     esac
-    set -f
+    unalias "$1" 2>/dev/null || :
+    eval "$1() { $2 \"\$@\"; }"
 }
 
-_dirhop_restore_glob() {
-    if [ "${_dirhop_glob_was_off-}" = 0 ]; then
-        set +f
-    fi
-    unset _dirhop_glob_was_off
-}
-
-_dirhop_z() {
-    _dirhop_restore_glob
-    _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "$@"
-}
-
-_dirhop_y() {
-    _dirhop_restore_glob
-    _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" "$@"
-}
-
-# z and y are functions too, for shells that do not expand aliases.
-unalias z y 2>/dev/null
-z() { _dirhop_z "$@"; }
-y() { _dirhop_y "$@"; }
-alias z='_dirhop_noglob; _dirhop_z' y='_dirhop_noglob; _dirhop_y'
+_dirhop_define "${DIRHOP_Z_NAME:-z}" _dirhop_z
+_dirhop_define "${DIRHOP_Y_NAME:-y}" _dirhop_y

@@ -19,6 +19,9 @@ class Console {
 
   // Writes out what standard output holds. False when it could not be written whole.
   virtual bool flushOutput() = 0;
+
+  // True when standard output is a terminal: nobody captures what the program writes there.
+  virtual bool outputIsTerminal() = 0;
 };
 
 // Screen: the controlling terminal when it can be opened for writing, else standard error.

@@ -50,6 +50,8 @@ class PosixConsole final : public Console {
     return written;
   }
 
+  bool outputIsTerminal() override { return isatty(STDOUT_FILENO) == 1; }
+
  private:
   int screenFd_ = -1;
   std::string pending_;

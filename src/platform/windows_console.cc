@@ -68,6 +68,9 @@ class WindowsConsole final : public Console {
     return fits && writeAll(GetStdHandle(STD_OUTPUT_HANDLE), toTextMode(bytes));
   }
 
+  // z.cmd and y.cmd are installed as commands: there are no functions to load, so no hint.
+  bool outputIsTerminal() override { return false; }
+
  private:
   unsigned codePage_;
   bool screenOpened_ = false;

@@ -34,6 +34,11 @@ inline constexpr char kNoCurrentDir[] =
 inline constexpr char kOutOfMemory[] = "Out of memory.";
 inline constexpr char kOutputFailed[] = "Cannot write the result command to standard output.";
 
+// Shown after everything else when standard output is a terminal: the user ran the program by
+// hand, where its command cannot change the shell's directory.
+inline constexpr char kLoadHint[] =
+    "dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man dirhop).";
+
 // A setting in the environment that is none of the values it takes.
 inline constexpr char kBadSetting[] = "dirhop: NAME='VALUE' is not a valid setting; use ACCEPTED.";
 // Anything else that ends the run before a result.

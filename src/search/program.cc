@@ -12,23 +12,33 @@
 namespace dirhop {
 namespace {
 
-// Passes everything on and remembers whether the screen line was left open.
+// Passes everything on, or nothing of the screen when quiet, and remembers whether the screen
+// line was left open and whether standard output received anything.
 class LineTrackingConsole final : public Console {
  public:
   explicit LineTrackingConsole(Console& screen) : inner_(screen) {}
 
   void screen(std::string_view text) override {
-    if (!text.empty()) lineOpen_ = text.back() != '\n' && text.back() != '\r';
+    if (quiet || text.empty()) return;
+    lineOpen_ = text.back() != '\n' && text.back() != '\r';
     inner_.screen(text);
   }
-  void out(std::string_view text) override { inner_.out(text); }
+  void out(std::string_view text) override {
+    outWritten_ = outWritten_ || !text.empty();
+    inner_.out(text);
+  }
   bool flushOutput() override { return inner_.flushOutput(); }
+  bool outputIsTerminal() override { return inner_.outputIsTerminal(); }
 
   bool lineOpen() const { return lineOpen_; }
+  bool outWritten() const { return outWritten_; }
+
+  bool quiet = false;
 
  private:
   Console& inner_;
   bool lineOpen_ = false;
+  bool outWritten_ = false;
 };
 
 int search(const Settings& settings, const std::vector<std::string>& argv, FileSystem& fs,
@@ -54,11 +64,18 @@ int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& arg
   std::string message;
   int code = 1;
   if (readSettings(env, commandForm, settings, message)) {
+    tracked.quiet = settings.quiet;
     code = search(settings, argv, fs, tracked, state);
   } else {
     tracked.screen(message);
     const char* endLine = env("DIRHOP_END_LINE");  // honoured even when another setting is wrong
     settings.endLine = endLine != nullptr && std::string_view(endLine) == "1";
+  }
+  // Standard output is the terminal: run by hand, the command changes no shell's directory. The
+  // hint gets a line of its own on the screen that standard output shares.
+  if (tracked.outputIsTerminal()) {
+    if (tracked.lineOpen() || tracked.outWritten()) tracked.screen(msg::kLineBreak);
+    tracked.screen(msg::kLoadHint);
   }
   if (settings.endLine && tracked.lineOpen()) tracked.screen(msg::kLineBreak);
   return code;

@@ -110,6 +110,9 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   if (!readExclusions(env, settings.excluded, message)) return false;
   if (!readLimit(env, "DIRHOP_TIMEOUT", settings.directoryMs, message)) return false;
   if (!readLimit(env, "DIRHOP_RUN_TIMEOUT", settings.runMs, message)) return false;
+  int quiet = choose(env, "DIRHOP_QUIET", {"0", "1"}, "0 or 1", message);
+  if (quiet < 0) return false;
+  settings.quiet = quiet == 1;
   settings.everyMatch = matches == 1;
   settings.endLine = endLine == 1;
   // Every match is a list, whatever the form asked for.

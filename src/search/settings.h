@@ -20,6 +20,7 @@ struct Settings {
   Exclusions excluded;                          // DIRHOP_SKIP (paths and names, ":" between)
   long directoryMs = 2000;                      // DIRHOP_TIMEOUT (milliseconds, 0 none)
   long runMs = 30000;                           // DIRHOP_RUN_TIMEOUT (milliseconds, 0 none)
+  bool quiet = false;                           // DIRHOP_QUIET (0, 1): nothing on the screen
 };
 
 // The longest time limit a setting takes, in milliseconds: a day.

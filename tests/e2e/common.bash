@@ -46,38 +46,6 @@ expect() {
   fi
 }
 
-# Directory names that break careless quoting, globbing, splitting or decoding: sets NAMES.
-hostile_names() {
-  NAMES=(
-    'sp ace'
-    $'tab\there'
-    "it's"
-    'say "hi"'
-    '$HOME'
-    '$(touch marker)'
-    '`touch marker`'
-    "'\$(touch marker)'"
-    '"; touch marker; "'
-    'back\slash'
-    'back\'
-    '!touch marker'
-    'bang!'
-    'a*'
-    'a?'
-    '[ab]'
-    '[x'
-    'x;touch marker'
-    'x&touch marker'
-    'x|touch marker'
-    'x<marker'
-    'x>marker'
-    '-x'
-    '--'
-    $'new\nline'
-    $'newline\n'
-    $'cr\rhere'
-    $'\x80\xfe\xff'
-    $'bad\xc3(utf\xe2\x82'
-    "$(printf 'x%.0s' $(seq 250))'\$(a)"  # 255 bytes
-  )
-}
+# The one table of hostile directory names, shared with the shell tests.
+# shellcheck source=../hostile_names.bash
+source "${BATS_TEST_DIRNAME}/../hostile_names.bash"

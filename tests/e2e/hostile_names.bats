@@ -20,12 +20,15 @@ teardown() { common_teardown; }
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
     dir="$T/case$i"
-    mkdir -p "$dir/a" "$dir/ab" "$dir/$name"
+    mkdir -p "$dir/$name"
+    # An abbreviation may not hold a backslash: the part in front of the first one. One that
+    # begins with * admits every name, so it gets no decoys.
+    abbrev=${name%%\\*}
+    [[ $abbrev == \** ]] || mkdir -p "$dir/a" "$dir/ab"
     for sh in "${shells[@]}"; do
       rm -f "$T/pwd"
-      # An abbreviation may not hold a backslash: the part in front of the first one.
       run_cmd "$sh" -c 'cd "$1" && eval "$("$0" ".$2")" && printf %s "$PWD" >"$3"' \
-        "$Z_SUBPRG" "$dir" "${name%%\\*}" "$T/pwd"
+        "$Z_SUBPRG" "$dir" "$abbrev" "$T/pwd"
       seen=$(cat "$T/pwd" 2>/dev/null; printf x); seen=${seen%x}
       if [ "$status" -ne 0 ] || [ "$err" != "" ] || [ "$seen" != "$dir/$name" ]; then
         printf '%s, name %q: status %s, err %q, $PWD %q\n' "$sh" "$name" "$status" "$err" "$seen"

@@ -267,8 +267,9 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
 }
 
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env) {
+                     const std::map<std::string, std::string>& env, bool outputTerminal) {
   FakeConsole console;
+  console.outputTerminal = outputTerminal;
   std::vector<std::string> argv{"C:\\TOOLS\\Z_SUBPRG.EXE"};
   argv.insert(argv.end(), args.begin(), args.end());
   auto lookup = [&env](const char* name) -> const char* {

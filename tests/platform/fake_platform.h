@@ -98,10 +98,12 @@ class FakeConsole final : public Console {
   std::string output;  // as it leaves the process: each line feed as carriage return, line feed
   bool flushed = false;
   bool outputFails = false;
+  bool outputTerminal = false;
 
   void screen(std::string_view text) override { screenText += text; }
   void out(std::string_view text) override;
   bool flushOutput() override;
+  bool outputIsTerminal() override { return outputTerminal; }
 };
 
 // Sets `s` up as a search whose start candidate (`startPath`) is at `startLevel`, with abbreviation
@@ -110,7 +112,7 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
                   std::string_view startPath = "");
 
 // One whole run of the program on the fake platform, as the process would end it, with the
-// environment `env`.
+// environment `env`; `outputTerminal` when standard output is a terminal.
 struct RunResult {
   int exitCode;
   std::string screen;
@@ -118,6 +120,7 @@ struct RunResult {
   long steps;
 };
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env = {});
+                     const std::map<std::string, std::string>& env = {},
+                     bool outputTerminal = false);
 
 }  // namespace dirhop::testing

@@ -241,5 +241,54 @@ TEST(ExclusionTest, SkippedPathsAndNamesAreNeverCandidatesNorEntered) {
   }
 }
 
+TEST_P(OutputFormTest, QuietShowsNothingAndWritesTheSame) {
+  const std::vector<std::vector<std::string>> runs = {{"c:", "ab", "cd"}, {"zz"}, {}, {"q:", "ab"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    FakeFileSystem fs = manyMatches(posix());
+    auto plain = runProgram(fs, args, {{"DIRHOP_MATCHES", "all"}});
+    fs.current("C:");
+    auto quiet = runProgram(fs, args, {{"DIRHOP_MATCHES", "all"}, {"DIRHOP_QUIET", "1"}});
+    EXPECT_EQ(quiet.screen, "");
+    EXPECT_EQ(quiet.output, plain.output);
+    EXPECT_EQ(quiet.exitCode, plain.exitCode);
+  }
+  FakeFileSystem fs(posix());
+  EXPECT_EQ(runProgram(fs, {"ab"}, {{"DIRHOP_QUIET", "yes"}}).screen,
+            "dirhop: DIRHOP_QUIET='yes' is not a valid setting; use 0 or 1.");
+}
+
+// Standard output on the terminal: the command changes no directory, so a line tells how the
+// shell functions are loaded; captured output never shows it.
+TEST_P(OutputFormTest, LoadHintOnlyWhenStandardOutputIsTheTerminal) {
+  const std::string kHint =
+      "dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man dirhop).";
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    Env env;
+    std::string screen;
+  };
+  const Row rows[] = {
+      {"after the command, on a line of its own", {"ab", "cd"}, {}, "\n\r" + kHint},
+      {"after the progress line and the command", {"c:", "ab", "cd"}, {}, "searching C:\n\r" + kHint},
+      {"after a failure", {"zz"}, {}, "Sorry, similar directory names not found.\n\r" + kHint},
+      {"no empty line after an ended line", {"q:", "ab"}, {},
+       "drive Q: not found. Edit z.cmd and y.cmd!\n\r" + kHint},
+      {"ended when asked", {"ab", "cd"}, {{"DIRHOP_END_LINE", "1"}}, "\n\r" + kHint + "\n\r"},
+      {"not when quiet", {"ab", "cd"}, {{"DIRHOP_QUIET", "1"}}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs = manyMatches(posix());
+    auto r = runProgram(fs, row.args, row.env, true);
+    EXPECT_EQ(r.screen, row.screen);
+    fs.current("C:");
+    auto captured = runProgram(fs, row.args, row.env);
+    EXPECT_EQ(r.output, captured.output);  // standard output keeps every byte
+    EXPECT_EQ(captured.screen.find("man dirhop"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace dirhop

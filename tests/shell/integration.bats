@@ -1,63 +1,127 @@
 #!/usr/bin/env bats
-# z and y in a real shell, sourced from the installed tree.
-#   DIRHOP_TEST_SHELL  bash, zsh, fish, dash, ksh or sh
+# z and y in a real shell, loaded from the installed tree.
+#   DIRHOP_TEST_SHELL  bash, zsh, dash, ksh, mksh, yash, busybox, posh, fish, tcsh, elvish, xonsh
 #   DIRHOP_PREFIX      the installation prefix (bin/z_subprg, share/dirhop/)
+
+# shellcheck source=../hostile_names.bash
+source "${BATS_TEST_DIRNAME}/../hostile_names.bash"
 
 setup() {
   : "${DIRHOP_TEST_SHELL:?}" "${DIRHOP_PREFIX:?}"
   T=$(cd "$(mktemp -d)" && pwd -P)
   OUT=$T/.out
-  mkdir -p "$OUT" "$T/.cfg" "$T/home"
+  mkdir -p "$OUT" "$T/.cfg/elvish/lib" "$T/home"
   export PATH="$DIRHOP_PREFIX/bin:$PATH"
   export HOME=$T/home XDG_CONFIG_HOME=$T/.cfg XDG_DATA_HOME=$T/.cfg
-  unset ENV BASH_ENV DIRHOP_Z_DRIVES DIRHOP_Y_DRIVES DIRHOP_Z_SUBPRG
+  unset ENV BASH_ENV DIRHOP_Z_DRIVES DIRHOP_Y_DRIVES DIRHOP_Z_SUBPRG DIRHOP_Z_NAME DIRHOP_Y_NAME
+  unset DIRHOP_FZF FZF_DEFAULT_OPTS DIRHOP_OUTPUT DIRHOP_MATCHES DIRHOP_END_LINE DIRHOP_QUIET
   for v in $(compgen -e | grep '^DIRHOP_DRIVE_'); do unset "$v"; done
+  touch "$HOME/.yashrc" # yash greets an interactive user who has none
 
   local share=$DIRHOP_PREFIX/share/dirhop
+  FAMILY=sh
   case $DIRHOP_TEST_SHELL in
     bash) SHELL_CMD=(bash --norc --noprofile) FILE=$share/dirhop.bash ;;
     zsh) SHELL_CMD=(zsh -f) FILE=$share/dirhop.zsh ;;
-    fish) SHELL_CMD=(fish --no-config) FILE=$share/dirhop.fish ;;
-    dash | ksh | sh) SHELL_CMD=("$DIRHOP_TEST_SHELL") FILE=$share/dirhop.sh ;;
+    busybox) SHELL_CMD=(busybox sh) FILE=$share/dirhop.sh ;;
+    dash | ksh | mksh | yash | posh) SHELL_CMD=("$DIRHOP_TEST_SHELL") FILE=$share/dirhop.sh ;;
+    fish) SHELL_CMD=(fish --no-config) FILE=$share/dirhop.fish FAMILY=fish ;;
+    tcsh) SHELL_CMD=(tcsh -f) FILE=$share/dirhop.tcsh FAMILY=tcsh ;;
+    elvish) SHELL_CMD=(elvish -norc) FILE=$share/dirhop.elv FAMILY=elvish ;;
+    xonsh) SHELL_CMD=(xonsh --no-rc --no-script-cache) FILE=$share/dirhop.xsh FAMILY=xonsh ;;
     *) echo "unknown shell $DIRHOP_TEST_SHELL" >&2; return 1 ;;
   esac
+  ln -s "$share/dirhop.elv" "$T/.cfg/elvish/lib/dirhop.elv"
 
-  # The driver: sources the integration, changes to $START, runs $FUNC (z, y, or none) with
-  # its own arguments, and records the status, $PWD and DIRHOP_DRIVE_H afterwards.
+  # The driver: loads the file, changes to $START, runs $FUNC (z, y, or none) with its own
+  # arguments, and records the status, $PWD, DIRHOP_DRIVE_H and what the jump left behind.
   DRIVER=$T/.driver
-  if [ "$DIRHOP_TEST_SHELL" = fish ]; then
-    cat >"$DRIVER" <<'EOF'
-source $FILE
-builtin cd -- $START; or exit 99
-switch $FUNC
-    case z; z $argv
-    case y; y $argv
-    case none; exit 0
-end
-set -l st $status
-printf '%s' $st >$OUT/status
-printf '%s' $PWD >$OUT/pwd
-set -q DIRHOP_DRIVE_H; and printf '%s' $DIRHOP_DRIVE_H >$OUT/drive_h
-EOF
-  else
-    {
-      # An interactive bash expands aliases; this one must too.
-      [ "$DIRHOP_TEST_SHELL" = bash ] && echo 'shopt -s expand_aliases'
-      cat <<'EOF'
+  case $FAMILY in
+    sh) cat >"$DRIVER" <<'EOF'
 . "$FILE"
 cd -- "$START" || exit 99
-case $FUNC in
-    z) z "$@" ;;
-    y) y "$@" ;;
-    none) exit 0 ;;
-esac
+before=$-
+case $FUNC in none) exit 0 ;; esac
+"$FUNC" "$@"
 st=$?
+if [ -n "${TRACE_ONLY-}" ]; then exit "$st"; fi
 printf '%s' "$st" >"$OUT/status"
 printf '%s' "$PWD" >"$OUT/pwd"
 if [ -n "${DIRHOP_DRIVE_H+set}" ]; then printf '%s' "$DIRHOP_DRIVE_H" >"$OUT/drive_h"; fi
+if [ "$before" != "$-" ]; then printf 'options %s -> %s\n' "$before" "$-" >>"$OUT/left"; fi
+for v in _dirhop_out _dirhop_list _dirhop_word _dirhop_status _dirhop_glob_was_off; do
+  eval "if [ -n \"\${$v+set}\" ]; then echo $v >>\"\$OUT/left\"; fi"
+done
 EOF
-    } >"$DRIVER"
-  fi
+      ;;
+    fish) cat >"$DRIVER" <<'EOF'
+source $FILE
+builtin cd -- $START; or exit 99
+test $FUNC = none; and exit 0
+$FUNC $argv
+set -l st $status
+set -q TRACE_ONLY; and exit $st
+printf '%s' $st >$OUT/status
+printf '%s' $PWD >$OUT/pwd
+set -q DIRHOP_DRIVE_H; and printf '%s' $DIRHOP_DRIVE_H >$OUT/drive_h
+set -n | string match -q -r '^_*dirhop'; and set -n | string match -r '^_*dirhop' >>$OUT/left
+EOF
+      ;;
+    tcsh) # A failing cd ends a tcsh script: then the shell's status stands for the jump's.
+      cat >"$DRIVER" <<'EOF'
+source $FILE
+cd $START:q
+if ($FUNC == none) exit 0
+switch ($FUNC)
+case z:
+    z $argv:q
+    breaksw
+case y:
+    y $argv:q
+    breaksw
+endsw
+if ($?TRACE_ONLY) exit 0
+printf '%s' 0 >$OUT/status
+printf '%s' $cwd:q >$OUT/pwd
+if ($?DIRHOP_DRIVE_H) then
+    printf '%s' $DIRHOP_DRIVE_H:q >$OUT/drive_h
+endif
+set | grep '^_dirhop' >>$OUT/left
+EOF
+      ;;
+    elvish) cat >"$DRIVER" <<'EOF'
+use dirhop
+cd $E:START
+if (==s $E:FUNC none) { exit 0 }
+var st = 0
+try { (if (==s $E:FUNC z) { put $dirhop:z~ } else { put $dirhop:y~ }) $@args } catch e {
+  set st = 127
+  try { set st = $e[reason][exit-status] } catch { }
+}
+if (has-env TRACE_ONLY) { exit $st }
+print $st > $E:OUT/status
+print $pwd > $E:OUT/pwd
+if (has-env DIRHOP_DRIVE_H) { print $E:DIRHOP_DRIVE_H > $E:OUT/drive_h }
+EOF
+      ;;
+    xonsh) cat >"$DRIVER" <<'EOF'
+source $FILE
+cd $START
+if $FUNC == "none":
+    exit(0)
+st = aliases[$FUNC]($ARGS[1:])
+if "TRACE_ONLY" in ${...}:
+    exit(st or 0)
+with open($OUT + "/status", "w") as f:
+    f.write(str(st or 0))
+with open($OUT + "/pwd", "wb") as f:
+    f.write($PWD.encode("utf-8", "surrogateescape"))
+if "DIRHOP_DRIVE_H" in ${...}:
+    with open($OUT + "/drive_h", "w") as f:
+        f.write($DIRHOP_DRIVE_H)
+EOF
+      ;;
+  esac
 }
 
 teardown() {
@@ -66,7 +130,7 @@ teardown() {
 }
 
 # run_in START FUNC ARGS...: runs the driver without a terminal, so that the messages of
-# z_subprg and the line end of the function land in $OUT/screen.
+# z_subprg land in $OUT/screen.
 run_in() {
   local start=$1 func=$2
   shift 2
@@ -75,16 +139,23 @@ run_in() {
   START=$start FUNC=$func FILE=$FILE OUT=$OUT \
     setsid -w "${SHELL_CMD[@]}" "$DRIVER" "$@" >"$OUT/stdout" 2>"$OUT/screen" </dev/null ||
     shell_status=$?
-  status_=$(cat "$OUT/status" 2>/dev/null || true)
+  status_=$(cat "$OUT/status" 2>/dev/null || echo "$shell_status")
   screen=$(cat "$OUT/screen"; printf x); screen=${screen%x}
 }
 
-# The exact bytes of $PWD afterwards equal $1.
+# The exact bytes of $PWD afterwards equal $1; when the shell ended at a failed jump (tcsh),
+# nothing recorded one, and the directory cannot have changed.
 pwd_is() {
+  if [ ! -e "$OUT/pwd" ] && [ "$FAMILY" = tcsh ] && [ "$shell_status" -ne 0 ]; then return 0; fi
   printf '%s' "$1" | cmp -s - "$OUT/pwd"
 }
 
-@test "sourcing the file prints nothing" {
+# Fails with what was seen when the jump left a variable or an option behind.
+nothing_left() {
+  [ ! -s "$OUT/left" ] || { echo "left behind: $(cat "$OUT/left")"; return 1; }
+}
+
+@test "loading the file prints nothing" {
   run_in "$T" none
   [ "$shell_status" -eq 0 ]
   [ "$screen" = "" ]
@@ -93,16 +164,17 @@ pwd_is() {
 
 @test "z and y change directory: default drives, own drive lists, relative search" {
   mkdir -p "$T/home/projects/src" "$T/tree/abcdef/ghijklm" "$T/tree/other"
-  local nl=$'\n' root_args=${T//\// }
+  local nl=$'\n' cr=$'\r' root_args=${T//\// }
   # start | function | variables (;-separated) | arguments | where $PWD ends | screen
   local cases=(
-    "$T|z||proj src|$T/home/projects/src|searching H:$nl"
-    "$T|z|DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching T:$nl"
-    "$T|y|DIRHOP_DRIVE_C=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching C:$nl"
-    "$T|y|DIRHOP_Y_DRIVES=d: c:;DIRHOP_DRIVE_D=$T/home;DIRHOP_DRIVE_C=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching D:, C:$nl"
+    "$T|z||proj src|$T/home/projects/src|searching H:$nl$cr"
+    "$T|z|DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching T:$nl$cr"
+    "$T|y|DIRHOP_DRIVE_C=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching C:$nl$cr"
+    "$T|y|DIRHOP_Y_DRIVES=d: c:;DIRHOP_DRIVE_D=$T/home;DIRHOP_DRIVE_C=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching D:, C:$nl$cr"
     "$T|z|DIRHOP_Z_DRIVES=|$root_args tree ab gh|$T/tree/abcdef/ghijklm|"
     "$T/tree|z||.ab gh|$T/tree/abcdef/ghijklm|"
     "$T/tree|y|DIRHOP_Y_DRIVES=t:;DIRHOP_DRIVE_T=/nowhere|.ab gh|$T/tree/abcdef/ghijklm|"
+    "$T|z|DIRHOP_DRIVE_C=$T/tree;DIRHOP_OUTPUT=command;DIRHOP_MATCHES=all|ab gh|$T/tree/abcdef/ghijklm|searching H:, C:$nl$cr"
   )
   local c start func vars args want want_screen failed=0
   for c in "${cases[@]}"; do
@@ -114,7 +186,8 @@ pwd_is() {
     [ "${#env_vars[@]}" -gt 0 ] && export "${env_vars[@]}"
     run_in "$start" "$func" "${argv[@]}"
     # The defaults of the drive variables never leak into the shell.
-    if [ "$status_" != 0 ] || ! pwd_is "$want" || [ "$screen" != "$want_screen" ] || [ -e "$OUT/drive_h" ]; then
+    if [ "$status_" != 0 ] || ! pwd_is "$want" || [ "$screen" != "$want_screen" ] ||
+      [ -e "$OUT/drive_h" ] || ! nothing_left; then
       echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
       failed=1
     fi
@@ -123,17 +196,31 @@ pwd_is() {
   [ "$failed" -eq 0 ]
 }
 
+@test "without HOME, z searches the other drives of its list" {
+  mkdir -p "$T/tree/abc"
+  case $DIRHOP_TEST_SHELL in
+    tcsh) skip "tcsh takes drive H from ~, which it finds without HOME" ;;
+    fish | zsh) skip "$DIRHOP_TEST_SHELL sets HOME itself when it starts without one" ;;
+  esac
+  (
+    unset HOME
+    export DIRHOP_DRIVE_C=$T/tree
+    run_in "$T" z abc
+    [ "$status_" = 0 ] && pwd_is "$T/tree/abc" && [ "$screen" = $'searching C:\n\r' ]
+  )
+}
+
 @test "a failed search keeps the directory and returns z_subprg's code; the line is ended" {
   mkdir -p "$T/tree/abc"
   local nl=$'\n' cr=$'\r'
   local usage=$'dirhop: jump to a directory by abbreviating each level of its path\n\rdirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\rsee z_englsh.doc or z_german.doc !'
   # variables (;-separated) | arguments | screen
   local cases=(
-    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|searching T:$nl${cr}Sorry, similar directory names not found.$nl"
-    "|.zzz|Sorry, similar directory names not found.$nl"
-    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree||$usage$nl"
-    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|Use blank instead of backslash or slash!$nl"
-    "DIRHOP_Z_DRIVES=q:|abc|drive Q: not found. Edit z.cmd and y.cmd!$nl$cr$nl"
+    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|searching T:$nl${cr}Sorry, similar directory names not found.$nl$cr"
+    "|.zzz|Sorry, similar directory names not found.$nl$cr"
+    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree||$usage$nl$cr"
+    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|Use blank instead of backslash or slash!$nl$cr"
+    "DIRHOP_Z_DRIVES=q:|abc|drive Q: not found. Edit z.cmd and y.cmd!$nl$cr"
   )
   local c vars args want_screen failed=0
   for c in "${cases[@]}"; do
@@ -144,7 +231,9 @@ pwd_is() {
     [ -n "$vars" ] && IFS=';' read -r -a env_vars <<<"$vars"
     [ "${#env_vars[@]}" -gt 0 ] && export "${env_vars[@]}"
     run_in "$T/tree" z "${argv[@]}"
-    if [ "$status_" != 1 ] || ! pwd_is "$T/tree" || [ "$screen" != "$want_screen" ]; then
+    # tcsh's cd adds its own word on the empty name it is left.
+    if [ "$status_" != 1 ] || ! pwd_is "$T/tree" || [[ $screen != "$want_screen"* ]] ||
+      { [ "$FAMILY" != tcsh ] && [ "$screen" != "$want_screen" ]; } || ! nothing_left; then
       echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
       failed=1
     fi
@@ -152,87 +241,92 @@ pwd_is() {
   done
   [ "$failed" -eq 0 ]
 
-  # A program that cannot run: its status, nothing changed.
+  # A program that cannot run: a failure, nothing changed.
   export DIRHOP_Z_SUBPRG=$T/no-such-program
+  [ "$FAMILY" = tcsh ] && return 0 # tcsh reads the variable when the file is loaded: same path
   run_in "$T/tree" z .abc
   [ "$status_" -ne 0 ]
   pwd_is "$T/tree"
 }
 
-@test "an abbreviation * reaches z_subprg unexpanded, and pathname expansion is restored" {
-  if [ "$DIRHOP_TEST_SHELL" = fish ]; then
-    skip "fish expands * before any function runs; the README says to quote it"
-  fi
+@test "an abbreviation * reaches z_subprg: quoted, or as typed where the file keeps it so" {
   mkdir -p "$T/tree/abc/sub1"
   touch "$T/tree/file1" "$T/tree/file2"
-  local noglob='set -f'
-  [ "$DIRHOP_TEST_SHELL" = zsh ] && noglob='setopt noglob'
   # Expanded, * would give "file1 file2": three levels that do not exist.
-  cat >"$T/.star" <<EOF
-$([ "$DIRHOP_TEST_SHELL" = bash ] && echo 'shopt -s expand_aliases')
-. "\$FILE"
-cd -- "\$START" || exit 99
-z .ab *
-printf '%s' "\$?" >"\$OUT/status"
-printf '%s' "\$PWD" >"\$OUT/pwd"
-cd .. && cd .. && echo f*
-$noglob
-z .ab *
-echo "\$?" f*
-EOF
-  rm -f "$OUT"/*
-  START=$T/tree FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.star" >"$OUT/stdout" 2>"$OUT/screen" </dev/null
-  [ "$(cat "$OUT/status")" = 0 ]
-  pwd_is "$T/tree/abc/sub1"
-  # Expansion on again after the first call; still off after the call made with set -f.
-  [ "$(cat "$OUT/stdout")" = $'file1 file2\n0 f*' ]
-}
-
-@test "fish: a quoted * reaches z_subprg" {
-  [ "$DIRHOP_TEST_SHELL" = fish ] || skip "fish only"
-  mkdir -p "$T/tree/abc/sub1"
-  touch "$T/tree/file1"
   run_in "$T/tree" z .ab '*'
   [ "$status_" = 0 ]
   pwd_is "$T/tree/abc/sub1"
-}
-
-# Names that a shell would take apart, expand or run. Those that would run something create
-# MARKER in the current directory.
-hostile_names() {
-  local all_high='' i
-  for i in $(seq 128 255); do all_high+=$(printf "\\x$(printf %x "$i")"); done
-  printf '%s\0' \
-    'a b' $'a\tb' "it's" "'" 'say "hi"' '$HOME' '$(touch MARKER)' '`touch MARKER`' \
-    '(touch MARKER)' 'back\slash' 'trail\' 'wow!' '!!' '*' 'a*' '?' '[ab]' '[' \
-    ';touch MARKER' 'a&touch MARKER' '|touch MARKER' '<MARKER' '>MARKER' '-P' '--' '-' \
-    $'a\nb' $'trail\n' $'\n' $'a\rb' $'caf\xe9' "$all_high" '~' '~root' '{a,b}' '#x' \
-    '%self' 'a=b' '=ls' "\$'\\n'" "'\$(touch MARKER)'\"\`touch MARKER\`\"" \
-    "$(printf 'x%.0s' $(seq 255))" \
-    "$(printf '%.0s'"'"'$' $(seq 127))'"
+  case $DIRHOP_TEST_SHELL in
+    zsh) printf '. "$FILE"\ncd "$START"\nz .ab *\nprintf %%s "$PWD" >"$OUT/pwd"\ncd "$START"\necho f*\n' >"$T/.star" ;;
+    tcsh) printf 'source $FILE\ncd $START\nz .ab *\nprintf %%s "$cwd" >$OUT/pwd\ncd $START\necho f*\n' >"$T/.star" ;;
+    *) return 0 ;;
+  esac
+  rm -f "$OUT"/*
+  START=$T/tree FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.star" >"$OUT/stdout" 2>"$OUT/screen" </dev/null
+  pwd_is "$T/tree/abc/sub1"
+  [ "$(cat "$OUT/stdout")" = 'file1 file2' ] # expansion stays on
 }
 
 @test "hostile names are entered exactly and nothing in them runs" {
-  local name i=0 failed=0
-  while IFS= read -r -d '' name; do
+  local name i=0 failed=0 want_status want_dir
+  hostile_names
+  for name in "${NAMES[@]}"; do
     i=$((i + 1))
     local root=$T/h$i
     mkdir -p "$root/$name/leaf"
+    # tcsh cannot hold a line feed in a word, nor yash in a UTF-8 locale a byte that is not
+    # UTF-8: the jump fails and the directory stays.
+    want_status=0
+    if [ "$FAMILY" = tcsh ] && [[ $name == *$'\n'* ]]; then want_status=1; fi
+    if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1; then
+      want_status=1
+    fi
     # Relative search from the parent; then a drive whose root is the name itself.
     run_in "$root" z .
-    if [ "$status_" != 0 ] || ! pwd_is "$root/$name"; then
+    want_dir=$root/$name
+    [ "$want_status" = 0 ] || want_dir=$root
+    if [ "$status_" != "$want_status" ] || ! pwd_is "$want_dir"; then
       echo "relative $(printf %q "$name"): status=$status_ screen=$(printf %q "$screen")"
       failed=1
     fi
     DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$root/$name run_in "$T" z lea
-    if [ "$status_" != 0 ] || ! pwd_is "$root/$name/leaf"; then
+    want_dir=$root/$name/leaf
+    [ "$want_status" = 0 ] || want_dir=$T
+    if [ "$status_" != "$want_status" ] || ! pwd_is "$want_dir"; then
       echo "drive root $(printf %q "$name"): status=$status_ screen=$(printf %q "$screen")"
       failed=1
     fi
-  done < <(hostile_names)
+  done
   [ "$i" -gt 40 ]
   local ran
-  ran=$(find "$T" -name MARKER)
+  ran=$(find "$T" -name marker)
   [ -z "$ran" ] || { echo "ran: $ran"; failed=1; }
   [ "$failed" -eq 0 ]
+}
+
+@test "one jump starts one program, z_subprg, and nothing else" {
+  command -v strace >/dev/null || skip "strace is not installed"
+  mkdir -p "$T/home/projects/src"
+  local trace=$T/.trace
+  rm -f "$OUT"/*
+  START=$T FUNC=none FILE=$FILE OUT=$OUT strace -f -qq -e trace=execve -o "$trace.load" \
+    "${SHELL_CMD[@]}" "$DRIVER" </dev/null >/dev/null 2>&1
+  START=$T FUNC=z FILE=$FILE OUT=$OUT TRACE_ONLY=1 strace -f -qq -e trace=execve -o "$trace" \
+    "${SHELL_CMD[@]}" "$DRIVER" proj src </dev/null >/dev/null 2>&1
+  # Whatever the shell itself starts when it loads the file, the jump adds z_subprg alone.
+  local load jump
+  load=$(grep -c 'execve(' "$trace.load")
+  jump=$(grep -c 'execve(' "$trace")
+  [ "$((jump - load))" -eq 1 ] || { cat "$trace"; return 1; }
+  [ "$(grep 'execve(' "$trace" | grep -c z_subprg)" -eq 1 ]
+}
+
+@test "other names than z and y, read when the file is loaded" {
+  mkdir -p "$T/tree/abc"
+  export DIRHOP_Z_NAME=jump DIRHOP_DRIVE_C=$T/tree
+  [ "$FAMILY" = elvish ] && skip "an elvish user names the module's functions in rc.elv"
+  case $FAMILY in tcsh) sed -i 's/^case z:/case jump:/; s/^    z \$argv:q/    jump $argv:q/' "$DRIVER" ;; esac
+  DIRHOP_Z_DRIVES=c: run_in "$T" jump abc
+  [ "$status_" = 0 ]
+  pwd_is "$T/tree/abc"
 }

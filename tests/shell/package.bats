@@ -23,6 +23,9 @@ installed_files=(
   usr/share/dirhop/dirhop.bash
   usr/share/dirhop/dirhop.zsh
   usr/share/dirhop/dirhop.fish
+  usr/share/dirhop/dirhop.tcsh
+  usr/share/dirhop/dirhop.elv
+  usr/share/dirhop/dirhop.xsh
   usr/share/man/man1/dirhop.1
 )
 

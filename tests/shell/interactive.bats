@@ -1,0 +1,168 @@
+#!/usr/bin/env bats
+# z, y, zi and yi as a user meets them: every operator in an interactive shell, cd - afterwards,
+# loading under strict options, choosing among matches and completion. Loaded from the installed
+# tree.
+#   DIRHOP_TEST_SHELL  bash, zsh, dash, ksh, mksh, yash, busybox, posh or fish
+#   DIRHOP_PREFIX      the installation prefix (bin/z_subprg, share/dirhop/)
+
+setup() {
+  : "${DIRHOP_TEST_SHELL:?}" "${DIRHOP_PREFIX:?}"
+  T=$(cd "$(mktemp -d)" && pwd -P)
+  export PATH="$DIRHOP_PREFIX/bin:$PATH" HOME=$T/home START=$T
+  unset ENV BASH_ENV DIRHOP_Z_DRIVES DIRHOP_Y_DRIVES DIRHOP_Z_SUBPRG DIRHOP_Z_NAME DIRHOP_Y_NAME
+  unset DIRHOP_FZF FZF_DEFAULT_OPTS DIRHOP_DRIVE_H DIRHOP_DRIVE_C
+  mkdir -p "$HOME/projects/src" "$HOME/projects/srv" "$HOME/proj2/src" "$HOME/other"
+  touch "$HOME/.yashrc" # yash greets an interactive user who has none
+  local share=$DIRHOP_PREFIX/share/dirhop
+  case $DIRHOP_TEST_SHELL in
+    bash) SHELL_CMD=(bash --norc --noprofile) FILE=$share/dirhop.bash ;;
+    zsh) SHELL_CMD=(zsh -f) FILE=$share/dirhop.zsh ;;
+    busybox) SHELL_CMD=(busybox sh) FILE=$share/dirhop.sh ;;
+    fish) SHELL_CMD=(fish --no-config) FILE=$share/dirhop.fish ;;
+    *) SHELL_CMD=("$DIRHOP_TEST_SHELL") FILE=$share/dirhop.sh ;;
+  esac
+  export FILE
+}
+
+teardown() {
+  cd /
+  rm -rf "$T"
+}
+
+# in_shell [-i] CODE: runs CODE in the shell (interactive with -i, where aliases are expanded);
+# sets output to its standard output.
+in_shell() {
+  local interactive=()
+  if [ "$1" = -i ]; then interactive=(-i); shift; fi
+  printf 'echo BEGIN\n%s\n' "$1" >"$T/.code"
+  output=$(setsid -w "${SHELL_CMD[@]}" "${interactive[@]}" "$T/.code" 2>"$T/.screen" </dev/null) || true
+  output=${output#*BEGIN$'\n'} # what an interactive shell says first (busybox: a banner)
+}
+
+@test "operators, a variable in front and cd - treat z as any command" {
+  local code
+  if [ "$DIRHOP_TEST_SHELL" = fish ]; then
+    code='source $FILE
+cd $START
+false && z proj src; echo "and:$PWD"
+! z nomatchq; echo "not:$status"
+z nomatchq || echo "or:fallback"
+z projects src && echo "andok:$PWD"
+cd $START
+DIRHOP_DRIVE_H=$START/home/other DIRHOP_DRIVE_C=$START/home/other z projects src; echo "var:$PWD"
+cd -; echo "back:$PWD"'
+  else
+    code='. "$FILE"
+cd "$START"
+false && z proj src; echo "and:$PWD"
+! z nomatchq; echo "not:$?"
+z nomatchq || echo "or:fallback"
+z projects src && echo "andok:$PWD"
+cd "$START"
+DIRHOP_DRIVE_H=$START/home/other DIRHOP_DRIVE_C=$START/home/other z projects src; echo "var:$PWD"
+cd - >/dev/null; echo "back:$PWD"'
+  fi
+  local want="and:$T
+not:0
+or:fallback
+andok:$T/home/projects/src
+var:$T
+back:$T/home/projects/src"
+  in_shell -i "$code"
+  [ "$output" = "$want" ] || { printf 'got:\n%s\nscreen:\n%s\n' "$output" "$(cat "$T/.screen")"; return 1; }
+}
+
+@test "the file loads under strict options, with cd redefined and IFS changed, twice" {
+  local code
+  case $DIRHOP_TEST_SHELL in
+    fish) code='function cd; echo BAD; end
+source $FILE; source $FILE
+builtin cd $START
+z projects src; echo "ok:$status:$PWD"
+echo "prev:$dirprev[-1]"' ;;
+    zsh) code='setopt err_exit no_unset ignore_braces ignore_close_braces
+alias -g x="| wc -l"
+alias cd="echo BAD"
+IFS=:
+. "$FILE"; . "$FILE"
+emulate sh
+unsetopt ignore_braces ignore_close_braces
+before=$(setopt)
+builtin cd "$START"
+z projects src; echo "ok:$?:$PWD"
+[ "$before" = "$(setopt)" ] && echo "options kept"' ;;
+    *) code='set -eu
+cd() { echo BAD; }
+alias cd="echo BAD" 2>/dev/null || :
+IFS=:
+. "$FILE"; . "$FILE"
+command cd "$START"
+z projects src; echo "ok:$?:$PWD"' ;;
+  esac
+  in_shell -i "$code"
+  [[ $output == "ok:0:$T/home/projects/src"* ]] || { printf 'got %s\n%s\n' "$output" "$(cat "$T/.screen")"; return 1; }
+  [ "$DIRHOP_TEST_SHELL" != zsh ] || [ "${output#*$'\n'}" = "options kept" ]
+  [ "$DIRHOP_TEST_SHELL" != fish ] || [ "${output#*$'\n'}" = "prev:$T" ]
+}
+
+@test "zi through fzf (filter mode) and through the numbered menu on a terminal" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "zi and yi are defined for bash, zsh and fish" ;; esac
+  command -v fzf >/dev/null || skip "fzf is not installed"
+  local go='cd $START; zi projects sr; echo "pwd:$PWD"'
+  [ "$DIRHOP_TEST_SHELL" = fish ] && go='cd $START; zi projects sr; echo "pwd:$PWD status:$status"'
+  FZF_DEFAULT_OPTS=--filter=srv in_shell "source $FILE; $go"
+  [[ $output == "pwd:$T/home/projects/srv"* ]] || { echo "fzf: $output"; return 1; }
+
+  # answer | where $PWD ends
+  local rows=("2|$T/home/projects/srv" "|$T/home/projects/src" "7|$T" "x|$T")
+  local row answer want
+  for row in "${rows[@]}"; do
+    IFS='|' read -r answer want <<<"$row"
+    printf 'source %s; %s\n' "$FILE" "$go" >"$T/.code"
+    output=$(printf '%s\n' "$answer" | DIRHOP_FZF= script -qec "${SHELL_CMD[*]} $T/.code" /dev/null | tr -d '\r')
+    [[ $output == *"  1  $T/home/projects/src"*"  2  $T/home/projects/srv"*"pwd:$want"* ]] ||
+      { echo "menu answer [$answer]: $output"; return 1; }
+  done
+}
+
+@test "completion offers the names the last word reaches, in search order" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "completion is defined for bash, zsh and fish" ;; esac
+  mkdir -p "$HOME/projects/my src" "$HOME/projects/sub/srx"
+  local want=$'src\nsrv\nmy src'
+  local code
+  case $DIRHOP_TEST_SHELL in
+    bash) code='. "$FILE"
+f=$(complete -p z | sed "s/.*-F \([^ ]*\) .*/\1/")
+for line in "z projects sr" "z h:" "zi projects sr"; do
+  COMP_LINE=$line COMP_POINT=${#line}
+  COMPREPLY=()
+  "$f" "${line%% *}"
+  printf "%s\n" "${COMPREPLY[@]}" "--"
+done' ;;
+    zsh) code='autoload -Uz compinit && compinit -u -D
+. "$FILE"
+compadd() { shift $(( ${@[(i)--]} )); print -rl -- "$@" }
+for line in "z projects sr" "z h:" "zi projects sr"; do
+  words=(${(z)line}) CURRENT=${#${(z)line}}
+  $_comps[$words[1]]
+  print -r -- --
+done' ;;
+    fish) code='source $FILE
+for line in "z projects sr" "z h:" "zi projects sr"
+  complete -C $line | string replace -r "\t.*" ""
+  printf "%s\n" --
+end' ;;
+  esac
+  in_shell "$code"
+  local names=$'src\nsrv\nmy src'
+  [ "$DIRHOP_TEST_SHELL" = bash ] && names=$'src\nsrv\nmy\\ src' # quoted for the line
+  # fish shows only the best kind of match it finds: names that begin with the word.
+  [ "$DIRHOP_TEST_SHELL" = fish ] && names=$'src\nsrv'
+
+  # No name twice (src is reached twice), nothing for a drive, the same for zi.
+  [ "$output" = "$names
+--
+--
+$names
+--" ] || { printf 'got:\n%s\nscreen:\n%s\n' "$output" "$(cat "$T/.screen")"; return 1; }
+}
