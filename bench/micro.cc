@@ -27,12 +27,12 @@ using dirhop::PlatformTraits;
 constexpr PlatformTraits kTraits{'/', true, false};
 
 // One directory held in memory: the current directory always lists `names`.
-class NamesFileSystem final : public FileSystem {
+class NamesFileSystem final : public FileSystem, dirhop::EntryResolver {
  public:
   explicit NamesFileSystem(std::vector<std::string> names) : names_(std::move(names)) {}
   const PlatformTraits& traits() const override { return kTraits; }
   dirhop::Listing listCurrent(ListingSink& sink) override {
-    for (const std::string& n : names_) sink.entry(n, true);
+    for (const std::string& n : names_) sink.entry(n, dirhop::EntryKind::kDirectory, *this);
     return dirhop::Listing::kListed;
   }
   bool changeDir(const char*) override { return true; }
@@ -42,6 +42,7 @@ class NamesFileSystem final : public FileSystem {
     return true;
   }
   bool selectDrive(char) override { return true; }
+  dirhop::EntryKind resolve(std::string_view) override { return dirhop::EntryKind::kDirectory; }
   std::string resultPath(std::string_view path) const override { return std::string(path); }
   std::string fullPath(std::string_view path) const override { return std::string(path); }
 
@@ -121,9 +122,10 @@ const char* bigDir() {
 
 class CountingSink final : public ListingSink {
  public:
-  void entry(std::string_view name, bool isDirectory) override {
+  void entry(std::string_view name, dirhop::EntryKind kind, dirhop::EntryResolver& r) override {
     bytes += name.size();
-    directories += isDirectory;
+    directories += kind == dirhop::EntryKind::kDirectory ||
+                   (kind == dirhop::EntryKind::kUnknown && r.resolve(name) == dirhop::EntryKind::kDirectory);
   }
   std::size_t bytes = 0;
   std::size_t directories = 0;

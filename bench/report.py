@@ -60,7 +60,8 @@ for name in scenarios:
     r_lookup = z / median(results[3]) if len(results) > 3 else None
     ratios.append("| %s | %d | %.2f | %.3f | %s | %s |" % (
         name, listings, r_floor, r_find, "%.3f" % r_lookup if r_lookup else "–", answer))
-    if entry_stats != lookups:
+    # Links and entries of unknown type are looked at only when their name is admitted.
+    if entry_stats > lookups:
         stat_ok = False
     stat_notes.append("%s %d/%d" % (name, entry_stats, lookups))
     if kind == "typical":
@@ -99,7 +100,7 @@ if typical_floor:
                      "%.3f×" % m, "≤ 0.5×", m <= 0.5))
 targets = head + targets
 targets.append(("No `stat` on an entry of known type (entry lookups / link-or-unknown entries)",
-                ", ".join(stat_notes), "equal", stat_ok))
+                ", ".join(stat_notes), "at most", stat_ok))
 
 print("## Results: commit %s, %d cores (`nproc`), %s %s" % (
     commit, os.cpu_count(), platform.system(), platform.release()))

@@ -19,13 +19,40 @@ struct PlatformTraits {
 // How a listing ended.
 enum class Listing {
   kListed,      // every entry was delivered
-  kUnreadable,  // the directory could not be read; what was delivered before stands
+  kUnreadable,  // the directory could not be read (no permission, gone); what was delivered stands
+  kFailed,      // a fault of the system (an I/O error, too many open files); what was delivered stands
+  kTimedOut,    // no answer within the directory's time limit: as if it could not be entered
+};
+
+// How long the search may wait for the file system, in milliseconds; 0 for no limit.
+struct TimeLimits {
+  long directoryMs = 0;  // for entering and listing one directory, or looking at one link
+  long runMs = 0;        // for the whole run, from the moment the limits are set
+};
+
+// What a listing tells of one entry.
+enum class EntryKind {
+  kDirectory,
+  kOther,    // a file, a device: nothing cd can enter
+  kUnknown,  // a link, or an entry of a file system that reports no types
+};
+
+// Tells what an entry of the directory being listed is, following links as cd does. Looking may
+// reach another file system (a link's target), so a sink asks only about a name that can matter.
+class EntryResolver {
+ public:
+  // kDirectory or kOther; kUnknown when no answer came within the time limit.
+  virtual EntryKind resolve(std::string_view name) = 0;
+
+ protected:
+  ~EntryResolver() = default;
 };
 
 // Receives the entries of one listing, in the order the file system returns them.
 class ListingSink {
  public:
-  virtual void entry(std::string_view name, bool isDirectory) = 0;
+  // An entry of kind kUnknown is a directory only if `resolver` says so.
+  virtual void entry(std::string_view name, EntryKind kind, EntryResolver& resolver) = 0;
 
  protected:
   ~ListingSink() = default;
@@ -41,7 +68,9 @@ class FileSystem {
   // read delivers nothing. Nothing stays open once this returns.
   virtual Listing listCurrent(ListingSink& sink) = 0;
 
-  // Makes `path` (absolute from the root of the current drive) the current directory.
+  // Makes `path` (absolute from the root of the current drive) the current directory. A directory
+  // that fails otherwise than by permission, or does not answer in time, counts as entered: its
+  // listing tells what happened.
   virtual bool changeDir(const char* path) = 0;
 
   // Makes the root of the current drive the current directory.
@@ -58,6 +87,12 @@ class FileSystem {
 
   // `path` as a full path that names the same directory from anywhere, with its drive or root.
   virtual std::string fullPath(std::string_view path) const = 0;
+
+  // Bounds every wait for the file system from now on, and starts the run's clock.
+  virtual void setTimeLimits(const TimeLimits&) {}
+
+  // Whether the run's time limit has passed.
+  virtual bool runTimeSpent() { return false; }
 };
 
 // `path` read as the shell's logical cd reads it: "." and empty components dropped, each ".."

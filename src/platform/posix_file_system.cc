@@ -5,22 +5,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix_helper.h"
 
 namespace dirhop {
 namespace {
 
 constexpr PlatformTraits kPosixTraits{'/', true, false};
 
-bool isDirectoryAt(int dirFd, const char* name) {
-  struct stat st;
-  return fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);  // follows links, as cd does
+// Looks up entries of an open directory by name.
+class DirectoryResolver final : public EntryResolver {
+ public:
+  explicit DirectoryResolver(int dirFd) : dirFd_(dirFd) {}
+  EntryKind resolve(std::string_view name) override {
+    name_.assign(name);
+    struct stat st;
+    bool isDirectory = fstatat(dirFd_, name_.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return isDirectory ? EntryKind::kDirectory : EntryKind::kOther;  // followed, as cd does
+  }
+
+ private:
+  int dirFd_;
+  std::string name_;
+};
+
+EntryKind kindOf(const dirent& e) {
+#ifdef DT_DIR
+  if (e.d_type == DT_DIR) return EntryKind::kDirectory;
+  return e.d_type == DT_LNK || e.d_type == DT_UNKNOWN ? EntryKind::kUnknown : EntryKind::kOther;
+#else
+  (void)e;
+  return EntryKind::kUnknown;  // a listing without d_type (POSIX does not require it): look it up
+#endif
 }
 
 bool readPhysicalDir(std::string& absolute) {
@@ -51,18 +76,38 @@ bool hasDotComponent(std::string_view path) {
   return false;
 }
 
-// The current directory as the user's shell names it: $PWD when it is absolute, holds no "." or
-// ".." and is the same directory as "."; else the physical path. Through a link the user stays
-// inside the path they typed.
-bool readCurrentDir(std::string& absolute) {
+// $PWD when it is absolute, holds no "." or ".." and is the same directory as `physical`.
+bool readLogicalDir(std::string& absolute, const char* physical) {
   const char* pwd = std::getenv("PWD");
-  if (pwd != nullptr && pwd[0] == '/' && !hasDotComponent(pwd) && sameDirectory(pwd, ".")) {
-    absolute = pwd;
-    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
-    return true;
+  if (pwd == nullptr || pwd[0] != '/' || hasDotComponent(pwd) || !sameDirectory(pwd, physical)) {
+    return false;
   }
-  return readPhysicalDir(absolute);
+  absolute = pwd;
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return true;
 }
+
+// `name` in the directory `dir`, both full paths.
+std::string joined(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// Entries of a directory that the helper listed, looked at through the helper too.
+class HelperResolver final : public EntryResolver {
+ public:
+  using LookUp = std::function<EntryKind(const std::string& path)>;
+  HelperResolver(const std::string& dir, LookUp lookUp) : dir_(dir), lookUp_(std::move(lookUp)) {}
+  EntryKind resolve(std::string_view name) override { return lookUp_(joined(dir_, name)); }
+
+ private:
+  const std::string& dir_;
+  LookUp lookUp_;
+};
+
+Listing fromError(int error) { return isFault(error) ? Listing::kFailed : Listing::kUnreadable; }
 
 }  // namespace
 
@@ -100,39 +145,53 @@ class PosixFileSystem final : public FileSystem {
  public:
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
-  PosixFileSystem() { startDirKnown_ = readCurrentDir(startDir_); }
+  PosixFileSystem() { startKnown_ = readPhysicalDir(start_); }
 
   const PlatformTraits& traits() const override { return kPosixTraits; }
 
+  void setTimeLimits(const TimeLimits& limits) override {
+    limits_ = limits;
+    auto now = std::chrono::steady_clock::now();
+    runDeadline_ = limits.runMs > 0 ? now + std::chrono::milliseconds(limits.runMs) : kNoDeadline;
+    // Only a network or FUSE file system can stall a call for good: without one, nothing is
+    // guarded and no helper is started.
+    remote_.clear();
+    if (limits.directoryMs > 0 || limits.runMs > 0) remote_ = remoteMountPoints();
+  }
+
+  bool runTimeSpent() override {
+    return runDeadline_ != kNoDeadline && std::chrono::steady_clock::now() >= runDeadline_;
+  }
+
   Listing listCurrent(ListingSink& sink) override {
+    if (inHelper_) return listInHelper(sink);
     DIR* dir = opendir(".");
-    if (dir == nullptr) return Listing::kUnreadable;
-    int fd = dirfd(dir);
+    if (dir == nullptr) return fromError(errno);
+    DirectoryResolver local(dirfd(dir));
+    // A link may lead onto a file system that stalls: where there is one, links are looked at
+    // by the helper.
+    HelperResolver guarded(current_, [this](const std::string& path) { return lookUp(path); });
+    EntryResolver& resolver = remote_.empty() ? static_cast<EntryResolver&>(local) : guarded;
     errno = 0;
     while (const dirent* e = readdir(dir)) {
       if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
-#ifdef DT_DIR
-      bool isDirectory = e->d_type == DT_DIR;
-      if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
-        isDirectory = isDirectoryAt(fd, e->d_name);
-#else
-      bool isDirectory = isDirectoryAt(fd, e->d_name);  // no type in the listing: look each up
-#endif
-      sink.entry(e->d_name, isDirectory);
+      sink.entry(e->d_name, kindOf(*e), resolver);
       errno = 0;
     }
-    Listing outcome = errno == 0 ? Listing::kListed : Listing::kUnreadable;
+    Listing outcome = errno == 0 ? Listing::kListed : fromError(errno);
     closedir(dir);
     return outcome;
   }
 
   bool changeDir(const char* path) override {
-    if (prefix_.empty()) return chdir(path) == 0;
-    full_.assign(prefix_).append(path);  // reuses its memory from step to step
-    return chdir(full_.c_str()) == 0;
+    current_.assign(prefix_).append(path);  // reuses its memory from step to step
+    return enter();
   }
 
-  bool changeToRoot() override { return chdir(root_.c_str()) == 0; }
+  bool changeToRoot() override {
+    current_ = root_;
+    return enter();
+  }
 
   bool currentDir(std::string& text) override {
     if (!readCurrentDir(text)) return false;
@@ -147,13 +206,14 @@ class PosixFileSystem final : public FileSystem {
     if (value == nullptr || value[0] == '\0') return false;
     std::string root = value;
     if (root[0] != '/') {
-      if (!startDirKnown_) return false;
-      root = startDir_ + "/" + root;
+      if (!startKnown_) return false;
+      std::string logical;
+      bool named = !isRemote(start_) && readLogicalDir(logical, start_.c_str());
+      root = (named ? logical : start_) + "/" + root;
     }
     // The directory that the shell's cd reaches: "a/../b" is "b", whatever "a" links to.
     root = normalizeLexically(root);
-    struct stat st;
-    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (!isDirectory(root)) return false;
     root_ = root;
     prefix_ = root == "/" ? "" : root;
     return true;
@@ -168,11 +228,95 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // The current directory as the user's shell names it: $PWD when it names "."; else the physical
+  // path. Through a link the user stays inside the path they typed. On a file system that may
+  // stall, $PWD is not looked at: the physical path costs no call to it.
+  bool readCurrentDir(std::string& absolute) {
+    if (!readPhysicalDir(absolute)) return false;
+    if (isRemote(absolute)) return true;
+    std::string logical;
+    if (readLogicalDir(logical, ".")) absolute = logical;
+    return true;
+  }
+
+  bool isRemote(std::string_view path) const {
+    return std::any_of(remote_.begin(), remote_.end(), [path](const std::string& point) {
+      return point == "/" || path == point ||
+             (path.substr(0, point.size()) == point && path.size() > point.size() &&
+              path[point.size()] == '/');
+    });
+  }
+
+  Deadline deadline() const {
+    if (limits_.directoryMs <= 0) return runDeadline_;
+    return std::min(runDeadline_, std::chrono::steady_clock::now() +
+                                      std::chrono::milliseconds(limits_.directoryMs));
+  }
+
+  // Enters current_, through the helper when it lies on a file system that may stall.
+  bool enter() {
+    inHelper_ = isRemote(current_);
+    if (!inHelper_) return chdir(current_.c_str()) == 0;
+    stalled_ = Listing::kListed;
+    switch (helper_.changeDir(current_, deadline())) {
+      case Answer::kDone:
+        return true;
+      case Answer::kRefused:
+        return false;
+      case Answer::kFault:
+        stalled_ = Listing::kFailed;
+        return true;
+      case Answer::kNoAnswer:
+        stalled_ = Listing::kTimedOut;
+        return true;
+    }
+    return false;
+  }
+
+  Listing listInHelper(ListingSink& sink) {
+    if (stalled_ != Listing::kListed) return stalled_;
+    std::string entries;
+    Answer answer = helper_.list(deadline(), entries);
+    if (answer == Answer::kNoAnswer) return Listing::kTimedOut;
+    HelperResolver resolver(current_, [this](const std::string& path) { return lookUp(path); });
+    for (std::size_t at = 0; at < entries.size();) {
+      auto kind = static_cast<EntryKind>(entries[at]);
+      std::string_view name(entries.data() + at + 1);
+      sink.entry(name, kind, resolver);
+      at += name.size() + 2;
+    }
+    if (answer == Answer::kDone) return Listing::kListed;
+    return answer == Answer::kRefused ? Listing::kUnreadable : Listing::kFailed;
+  }
+
+  // What `path` is, asked of the helper. A directory on a file system that may stall is entered
+  // through the helper from then on.
+  EntryKind lookUp(const std::string& path) {
+    bool directory = false;
+    bool remote = false;
+    Answer answer = helper_.lookUp(path, deadline(), directory, remote);
+    if (answer == Answer::kNoAnswer) return EntryKind::kUnknown;
+    if (remote && !isRemote(path)) remote_.push_back(path);
+    return answer == Answer::kDone && directory ? EntryKind::kDirectory : EntryKind::kOther;
+  }
+
+  bool isDirectory(const std::string& path) {
+    if (!remote_.empty()) return lookUp(path) == EntryKind::kDirectory;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
   std::string root_ = "/";
-  std::string prefix_;  // what stands in front of a path from the root: the root without its "/"
-  std::string full_;
-  std::string startDir_;
-  bool startDirKnown_ = false;
+  std::string prefix_;   // what stands in front of a path from the root: the root without its "/"
+  std::string current_;  // the full path of the directory entered last
+  std::string start_;  // the physical start directory
+  bool startKnown_ = false;
+  TimeLimits limits_;
+  Deadline runDeadline_ = kNoDeadline;
+  std::vector<std::string> remote_;  // where calls may stall: mount points, links onto them
+  Helper helper_;
+  bool inHelper_ = false;  // the current directory is the helper's
+  Listing stalled_ = Listing::kListed;  // how entering it in the helper went
 };
 
 }  // namespace

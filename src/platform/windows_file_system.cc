@@ -29,6 +29,15 @@ bool opensAsDirectory(const wchar_t* name) {
   return isDirectory;
 }
 
+// Reparse points found in a listing, opened only when the search asks about their name.
+class ReparseResolver final : public EntryResolver {
+ public:
+  EntryKind resolve(std::string_view name) override {
+    return opensAsDirectory(toWide(std::string(name)).c_str()) ? EntryKind::kDirectory
+                                                               : EntryKind::kOther;
+  }
+};
+
 // The current directory of the current drive, as the system names it ("C:\os2\apps").
 std::wstring readCurrentDir() {
   std::wstring text(MAX_PATH, L'\0');
@@ -64,8 +73,9 @@ class WindowsFileSystem final : public FileSystem {
       // The root of an empty drive holds no "." or "..": nothing found is a complete listing.
       return GetLastError() == ERROR_FILE_NOT_FOUND ? Listing::kListed : Listing::kUnreadable;
     }
+    ReparseResolver resolver;
     do {
-      deliver(data, sink);
+      deliver(data, sink, resolver);
     } while (FindNextFileW(h, &data));
     Listing outcome = GetLastError() == ERROR_NO_MORE_FILES ? Listing::kListed : Listing::kUnreadable;
     FindClose(h);
@@ -101,15 +111,17 @@ class WindowsFileSystem final : public FileSystem {
   }
 
  private:
-  void deliver(const WIN32_FIND_DATAW& data, ListingSink& sink) const {
+  void deliver(const WIN32_FIND_DATAW& data, ListingSink& sink, EntryResolver& resolver) const {
     DWORD attributes = data.dwFileAttributes;
     if ((attributes & kNotListed) != 0) return;
-    bool isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (isDirectory && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-      isDirectory = opensAsDirectory(data.cFileName);
+    EntryKind kind = EntryKind::kOther;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      kind = reparse ? EntryKind::kUnknown : EntryKind::kDirectory;  // a link may dangle
+    }
     // A name the caller's code page cannot show could not be read back and typed: no candidate.
     if (!fitsCodePage(data.cFileName, codePage_)) return;
-    sink.entry(toUtf8(data.cFileName), isDirectory);
+    sink.entry(toUtf8(data.cFileName), kind, resolver);
   }
 
   unsigned codePage_;

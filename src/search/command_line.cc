@@ -81,6 +81,7 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   s.currentDrive = 0;
   s.stepsTaken = 0;
   s.resultsFound = 0;
+  s.screenLineOpen = false;
   if (s.driveInUse() && !selectDrive(s, fs, console)) return 1;
   if (!s.query.relative) s.rootEntered = fs.changeToRoot();
   return searchStep(s, fs, console, results);

@@ -23,6 +23,7 @@ bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
   // By position, not by letter: a drive named twice shows ", X:" on its second turn.
   console.screen(
       withLetter(s.currentDrive == 0 ? msg::kSearchingFirst : msg::kSearchingNext, letter));
+  s.screenLineOpen = true;
   return true;
 }
 

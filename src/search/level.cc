@@ -20,18 +20,19 @@ char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + (
 // Matches each subdirectory of a listing as it arrives and ranks the admitted ones.
 class LevelBuilder final : public ListingSink {
  public:
-  LevelBuilder(SearchState& s, const PlatformTraits& traits, Candidate*& head)
+  LevelBuilder(SearchState& s, const FileSystem& fs, Candidate*& head)
       : s_(s),
+        fs_(fs),
         abbrev_(s.abbreviation(s.level)),
         parent_(s.slot(s.level - 1).levelCursor),
-        separator_(traits.separator),
-        keepsNameCase_(traits.keepsNameCase),
+        separator_(fs.traits().separator),
+        keepsNameCase_(fs.traits().keepsNameCase),
         headOnly_(s.level == s.lastLevel() && !s.everyMatch),
         head_(head),
         ranker_(head) {}
 
-  void entry(std::string_view listed, bool isDirectory) override {
-    if (!isDirectory || listed == "." || listed == "..") return;
+  void entry(std::string_view listed, EntryKind kind, EntryResolver& resolver) override {
+    if (kind == EntryKind::kOther || listed == "." || listed == "..") return;
     entry_.listed = listed;
     entry_.name.resize(listed.size());
     std::transform(listed.begin(), listed.end(), entry_.name.begin(), lowerByte);
@@ -40,17 +41,33 @@ class LevelBuilder final : public ListingSink {
     // The last level's list is only ever read at its head, the first name listed at the smallest
     // position: a name that cannot displace the head need not be kept.
     if (headOnly_ && head_ != nullptr && position >= head_->position) return;
+    if (isExcludedName(s_.excluded, entry_.name)) return;
     // A start directory that is the root itself: its children are "/name", not "//name".
     if (parent_->pathLength == 1 && parent_->pathBytes()[0] == separator_) {
       parent_->pathLength = 0;
       parent_->pathBytes()[0] = '\0';
     }
-    ranker_.insert(newCandidate(s_, position, parent_->path(), separator_,
-                                keepsNameCase_ ? listed : std::string_view(entry_.name)));
+    Arena::Mark before = s_.candidates.mark();
+    Candidate* c = newCandidate(s_, position, parent_->path(), separator_,
+                                keepsNameCase_ ? listed : std::string_view(entry_.name));
+    // Only now is a link or an entry of unknown type looked at: one that the name already rules
+    // out costs nothing, even when its target would never answer.
+    bool kept = !isExcludedPath(s_.excluded, fs_, c->path());
+    if (kept && kind == EntryKind::kUnknown) {
+      kind = resolver.resolve(listed);
+      if (kind == EntryKind::kUnknown) s_.stalledLinks.emplace_back(c->path());
+      kept = kind == EntryKind::kDirectory;
+    }
+    if (kept) {
+      ranker_.insert(c);
+    } else {
+      s_.candidates.rewind(before);
+    }
   }
 
  private:
   SearchState& s_;
+  const FileSystem& fs_;
   const std::string& abbrev_;
   Candidate* parent_;
   char separator_;
@@ -62,6 +79,16 @@ class LevelBuilder final : public ListingSink {
 };
 
 }  // namespace
+
+bool isExcludedName(const Exclusions& excluded, std::string_view lowered) {
+  return std::find(excluded.names.begin(), excluded.names.end(), lowered) != excluded.names.end();
+}
+
+bool isExcludedPath(const Exclusions& excluded, const FileSystem& fs, std::string_view path) {
+  if (excluded.paths.empty()) return false;
+  std::string full = fs.fullPath(path);
+  return std::find(excluded.paths.begin(), excluded.paths.end(), full) != excluded.paths.end();
+}
 
 void lowerCase(std::string& text) {
   for (char& c : text) c = lowerByte(c);
@@ -112,8 +139,13 @@ Listing buildLevel(SearchState& s, FileSystem& fs, bool entered) {
   LevelSlot& slot = s.slot(s.level);
   s.candidates.rewind(slot.mark);
   slot.levelHead = nullptr;
-  LevelBuilder builder(s, fs.traits(), slot.levelHead);
+  LevelBuilder builder(s, fs, slot.levelHead);
+  s.stalledLinks.clear();
   Listing listing = entered ? fs.listCurrent(builder) : Listing::kUnreadable;
+  if (listing == Listing::kTimedOut) {  // an empty level, as if it could not be entered
+    s.candidates.rewind(slot.mark);
+    slot.levelHead = nullptr;
+  }
   s.slot(s.level + 1).mark = s.candidates.mark();
   return listing;
 }

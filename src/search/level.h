@@ -19,6 +19,13 @@ void lowerCase(std::string& text);
 // begins with "*" (which admits every name); -1 when the name is not admitted.
 std::int32_t matchPosition(std::string_view abbrev, std::string_view name);
 
+// Whether a directory of the (lower-cased) name is excluded: it is never a candidate.
+bool isExcludedName(const Exclusions& excluded, std::string_view lowered);
+
+// Whether the directory at `path` (from the root of the current drive) is excluded: it is never a
+// candidate and never entered.
+bool isExcludedPath(const Exclusions& excluded, const FileSystem& fs, std::string_view path);
+
 // Threads candidates into a level's list, best first: a smaller position displaces the head;
 // behind the head a newcomer passes every member of smaller position, and of equal position with
 // a path no longer than its own. Each insertion takes O(log R) instead of a walk from the head (R:

@@ -23,6 +23,11 @@ inline constexpr char kLineBreak[] = "\n\r";
 inline constexpr char kBudgetExhausted[] = "Stack is limited. Be more concrete!";
 inline constexpr char kNotFound[] = "Sorry, similar directory names not found.";
 
+// A directory left out of the search, and why; on a line of its own. PATH is its full path.
+inline constexpr char kSkipped[] = "dirhop: skipped PATH: REASON\n\r";
+inline constexpr char kNoAnswer[] = "no answer within the time limit";
+inline constexpr char kFault[] = "the system reported a fault";
+
 // Failures of the environment.
 inline constexpr char kNoCurrentDir[] =
     "Cannot read the current directory (was it removed?). Change to an existing directory first.";

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "search/command_line.h"
 #include "search/messages.h"
 #include "search/result_command.h"
@@ -43,6 +44,8 @@ class LineTrackingConsole final : public Console {
 int search(const Settings& settings, const std::vector<std::string>& argv, FileSystem& fs,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
+  state.excluded = settings.excluded;
+  fs.setTimeLimits({settings.directoryMs, settings.runMs});
   ResultWriter writer(settings.form, fs, console);
   int code = runCommandLine(state, argv, fs, console, writer);
   if (!console.flushOutput() || !writer.written()) {

@@ -5,6 +5,7 @@
 #include "search/drive_list.h"
 #include "search/level.h"
 #include "search/messages.h"
+#include "search/settings.h"
 
 namespace dirhop {
 namespace {
@@ -13,10 +14,31 @@ namespace {
 // but what it holds is right.
 int endCode(const SearchState& s) { return s.resultsFound > 0 ? 0 : 1; }
 
-int fail(const SearchState& s, Console& console, const char* message) {
-  if (s.driveInUse()) console.screen(msg::kLineBreak);  // ends the progress line
+int fail(SearchState& s, Console& console, const char* message) {
+  if (s.screenLineOpen) console.screen(msg::kLineBreak);  // ends the progress line
+  s.screenLineOpen = false;
   console.screen(message);
   return endCode(s);
+}
+
+// One line on the screen for a directory that was left out because of a fault or a stall.
+void noteSkipped(SearchState& s, const FileSystem& fs, Console& console, std::string_view path,
+                 const char* reason) {
+  if (s.screenLineOpen) console.screen(msg::kLineBreak);
+  s.screenLineOpen = false;
+  std::string text = msg::kSkipped;
+  text.replace(text.find("PATH"), 4, shownOnScreen(fs.fullPath(path)));
+  text.replace(text.find("REASON"), 6, reason);
+  console.screen(text);
+}
+
+// The notes a listing leaves: the directory itself, or links in it that did not answer.
+void noteFaults(SearchState& s, const FileSystem& fs, Console& console, std::string_view path,
+                Listing listing) {
+  if (listing == Listing::kTimedOut || listing == Listing::kFailed) {
+    noteSkipped(s, fs, console, path, listing == Listing::kFailed ? msg::kFault : msg::kNoAnswer);
+  }
+  for (const std::string& link : s.stalledLinks) noteSkipped(s, fs, console, link, msg::kNoAnswer);
 }
 
 // After an empty level: the deepest level from level - 1 up to the start level whose tried
@@ -44,14 +66,22 @@ bool handOver(SearchState& s, ResultSink& results) {
 
 int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
   for (;;) {
-    if (s.stepsTaken == kStepBudget) return fail(s, console, msg::kBudgetExhausted);
+    if (s.stepsTaken == kStepBudget || fs.runTimeSpent()) {
+      return fail(s, console, msg::kBudgetExhausted);
+    }
     ++s.stepsTaken;
 
     const Candidate* entering = s.slot(s.level).levelCursor;
+    // The other candidates were checked when their level was built.
+    bool excluded = s.level == s.startLevel && isExcludedPath(s.excluded, fs, entering->path());
     // The start candidate of a root search has the empty path: the root, already current.
-    bool entered = entering->pathLength == 0 ? s.rootEntered : fs.changeDir(entering->pathBytes());
+    bool entered = !excluded && (entering->pathLength == 0 ? s.rootEntered
+                                                           : fs.changeDir(entering->pathBytes()));
     ++s.level;
-    buildLevel(s, fs, entered);
+    Listing listing = buildLevel(s, fs, entered);
+    // A listing cut by the run's limit is no answer: the run ends as when the budget is spent.
+    if (fs.runTimeSpent()) return fail(s, console, msg::kBudgetExhausted);
+    noteFaults(s, fs, console, entering->path(), listing);
     LevelSlot& built = s.slot(s.level);
     built.levelCursor = built.levelHead;
 

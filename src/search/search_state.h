@@ -41,6 +41,14 @@ struct Query {
   bool relative = false;             // from the current directory; the drive list is then empty
 };
 
+// What the user excludes from every search.
+struct Exclusions {
+  std::vector<std::string> paths;  // full paths, as FileSystem::fullPath names them
+  std::vector<std::string> names;  // lower-cased as abbreviations are
+
+  bool empty() const { return paths.empty() && names.empty(); }
+};
+
 // One level of the search: its ranked list, the candidate it is trying, and where its records
 // begin in the candidate arena.
 struct LevelSlot {
@@ -60,6 +68,9 @@ struct SearchState {
   std::vector<LevelSlot> levels;  // levels[L] for L from 0 to lastLevel()
   bool rootEntered = false;       // whether the change to the drive's root succeeded
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
+  Exclusions excluded;            // never candidates, never entered
+  std::vector<std::string> stalledLinks;  // links of the last listing that did not answer
+  bool screenLineOpen = false;    // a progress text waits for the rest of its line
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink
 

@@ -1,22 +1,20 @@
 #include "search/settings.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
+#include "search/level.h"
 #include "search/messages.h"
 
 namespace dirhop {
 namespace {
 
-// "NAME" and its value shown in a message; bytes that would act on a terminal show as '?'.
+// "NAME" and its value shown in a message.
 std::string badValue(const char* name, std::string_view value, const char* accepted) {
-  std::string shown(value);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
   std::string text = msg::kBadSetting;
   text.replace(text.find("NAME"), 4, name);
-  text.replace(text.find("VALUE"), 5, shown);
+  text.replace(text.find("VALUE"), 5, shownOnScreen(value));
   text.replace(text.find("ACCEPTED"), 8, accepted);
   return text;
 }
@@ -37,7 +35,68 @@ int choose(const EnvironmentLookup& env, const char* name,
   return -1;
 }
 
+// A time limit in whole milliseconds, from 0 (none) to kLongestLimit; `limit` stays the default
+// when unset or empty.
+bool readLimit(const EnvironmentLookup& env, const char* name, long& limit, std::string& message) {
+  const char* value = env(name);
+  if (value == nullptr || value[0] == '\0') return true;
+  std::string_view digits = value;
+  long ms = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9' || ms > kLongestLimit) {
+      ms = -1;
+      break;
+    }
+    ms = ms * 10 + (c - '0');
+  }
+  if (ms < 0 || ms > kLongestLimit) {
+    message = badValue(name, value, "a whole number of milliseconds from 0 (no limit) to 86400000");
+    return false;
+  }
+  limit = ms;
+  return true;
+}
+
+// A ":"-separated list: an entry with a "/" is an absolute path, one without a name. Empty
+// entries are left out.
+bool readExclusions(const EnvironmentLookup& env, Exclusions& excluded, std::string& message) {
+  const char* value = env("DIRHOP_SKIP");
+  if (value == nullptr) return true;
+  std::string_view rest = value;
+  while (!rest.empty()) {
+    std::size_t end = std::min(rest.find(':'), rest.size());
+    std::string entry(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (entry.find('/') == std::string::npos) {
+      lowerCase(entry);
+      if (!entry.empty()) excluded.names.push_back(std::move(entry));
+      continue;
+    }
+    if (entry[0] != '/') {
+      message = badValue("DIRHOP_SKIP", value, "absolute paths and names, separated by ':'");
+      return false;
+    }
+    // One separator between components and none at the end, as full paths are written.
+    std::erase_if(entry, [&, prev = '\0'](char c) mutable {
+      bool doubled = c == '/' && prev == '/';
+      prev = c;
+      return doubled;
+    });
+    if (entry.size() > 1 && entry.back() == '/') entry.pop_back();
+    excluded.paths.push_back(std::move(entry));
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string shownOnScreen(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
 
 bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings& settings,
                   std::string& message) {
@@ -48,6 +107,9 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   if (matches < 0) return false;
   int endLine = choose(env, "DIRHOP_END_LINE", {"0", "1"}, "0 or 1", message);
   if (endLine < 0) return false;
+  if (!readExclusions(env, settings.excluded, message)) return false;
+  if (!readLimit(env, "DIRHOP_TIMEOUT", settings.directoryMs, message)) return false;
+  if (!readLimit(env, "DIRHOP_RUN_TIMEOUT", settings.runMs, message)) return false;
   int quiet = choose(env, "DIRHOP_QUIET", {"0", "1"}, "0 or 1", message);
   if (quiet < 0) return false;
   settings.quiet = quiet == 1;

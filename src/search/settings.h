@@ -6,6 +6,7 @@
 #include <string>
 
 #include "search/result_command.h"
+#include "search/search_state.h"
 
 namespace dirhop {
 
@@ -16,8 +17,17 @@ struct Settings {
   OutputForm form = OutputForm::kShellCommand;  // DIRHOP_OUTPUT (command, path)
   bool everyMatch = false;                      // DIRHOP_MATCHES (first, all)
   bool endLine = false;                         // DIRHOP_END_LINE (0, 1)
+  Exclusions excluded;                          // DIRHOP_SKIP (paths and names, ":" between)
+  long directoryMs = 2000;                      // DIRHOP_TIMEOUT (milliseconds, 0 none)
+  long runMs = 30000;                           // DIRHOP_RUN_TIMEOUT (milliseconds, 0 none)
   bool quiet = false;                           // DIRHOP_QUIET (0, 1): nothing on the screen
 };
+
+// The longest time limit a setting takes, in milliseconds: a day.
+inline constexpr long kLongestLimit = 86'400'000;
+
+// `text` as it may be shown on the screen: bytes that would act on a terminal show as '?'.
+std::string shownOnScreen(std::string_view text);
 
 // Reads the settings; `commandForm` is the platform's command. False with the message to show
 // when a value is not one the setting takes.

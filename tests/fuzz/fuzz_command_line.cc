@@ -109,8 +109,10 @@ bool admits(const std::string& abbrev, const std::string& name) {
 class Recorder final : public dirhop::ListingSink {
  public:
   std::vector<std::string> directories;
-  void entry(std::string_view name, bool isDirectory) override {
-    if (isDirectory && name != "." && name != "..") directories.emplace_back(name);
+  void entry(std::string_view name, dirhop::EntryKind kind, dirhop::EntryResolver& r) override {
+    if (name == "." || name == "..") return;
+    if (kind == dirhop::EntryKind::kUnknown) kind = r.resolve(name);
+    if (kind == dirhop::EntryKind::kDirectory) directories.emplace_back(name);
   }
 };
 

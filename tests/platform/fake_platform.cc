@@ -79,8 +79,20 @@ FakeFileSystem& FakeFileSystem::hiddenDir(std::string_view path) {
   add(path, true).hidden = true;
   return *this;
 }
+FakeFileSystem& FakeFileSystem::link(std::string_view path, bool toDirectory) {
+  add(path, toDirectory).isLink = true;
+  return *this;
+}
 FakeFileSystem& FakeFileSystem::failListing(std::string_view path) {
   add(path, true).failList = true;
+  return *this;
+}
+FakeFileSystem& FakeFileSystem::faultListing(std::string_view path) {
+  add(path, true).fault = true;
+  return *this;
+}
+FakeFileSystem& FakeFileSystem::slow(std::string_view path, long ms) {
+  add(path, true).slowMs = ms;
   return *this;
 }
 FakeFileSystem& FakeFileSystem::failEntering(std::string_view path) {
@@ -139,6 +151,42 @@ std::string FakeFileSystem::fullPath(std::string_view path) const {
   return root + (path.empty() ? std::string(1, traits_->separator) : std::string(path));
 }
 
+void FakeFileSystem::setTimeLimits(const TimeLimits& limits) {
+  limits_ = limits;
+  limits_.runMs = limits.runMs > 0 ? nowMs + limits.runMs : 0;  // from now on
+}
+
+bool FakeFileSystem::runTimeSpent() { return limits_.runMs > 0 && nowMs >= limits_.runMs; }
+
+bool FakeFileSystem::wait(long ms) {
+  long waited = ms;
+  if (limits_.directoryMs > 0) waited = std::min(waited, limits_.directoryMs);
+  if (limits_.runMs > 0) waited = std::min(waited, std::max(0L, limits_.runMs - nowMs));
+  nowMs += waited;
+  return waited == ms;
+}
+
+// Resolves the links of one listed directory, logging each lookup.
+class FakeFileSystem::Resolver final : public EntryResolver {
+ public:
+  Resolver(FakeFileSystem& fs, const Node& dir, std::string shown)
+      : fs_(fs), dir_(dir), shown_(std::move(shown)) {}
+  EntryKind resolve(std::string_view name) override {
+    fs_.log.push_back("stat " + shown_ + "\\" + std::string(name));
+    for (const auto& child : dir_.children) {
+      if (!child->isLink || child->name != name) continue;
+      if (!fs_.wait(child->slowMs)) return EntryKind::kUnknown;
+      return child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
+    }
+    return EntryKind::kOther;
+  }
+
+ private:
+  FakeFileSystem& fs_;
+  const Node& dir_;
+  std::string shown_;
+};
+
 Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   std::vector<std::string>& cwd = cwd_[drive_];
   std::string shown;
@@ -146,12 +194,17 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   log.push_back(std::string("list ") + drive_ + ":" + (shown.empty() ? "\\" : shown));
   Node* node = find(drive_, cwd);
   if (node == nullptr || node->failList) return Listing::kUnreadable;
+  if (!wait(msPerListing) || !wait(node->isLink ? 0 : node->slowMs)) return Listing::kTimedOut;
+  if (node->fault) return Listing::kFailed;
+  Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
   if (!cwd_[drive_].empty()) {
-    sink.entry(".", true);
-    sink.entry("..", true);
+    sink.entry(".", EntryKind::kDirectory, resolver);
+    sink.entry("..", EntryKind::kDirectory, resolver);
   }
   for (const auto& child : node->children) {
-    if (!child->hidden) sink.entry(child->name, child->isDir);
+    if (child->hidden) continue;
+    EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
+    sink.entry(child->name, child->isLink ? EntryKind::kUnknown : kind, resolver);
   }
   std::erase_if(node->children, [](const auto& child) { return child->vanishAfterListing; });
   return Listing::kListed;

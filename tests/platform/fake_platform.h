@@ -28,8 +28,16 @@ class FakeFileSystem final : public FileSystem {
   FakeFileSystem& dir(std::string_view path);
   FakeFileSystem& file(std::string_view path);
   FakeFileSystem& hiddenDir(std::string_view path);
+  // A link whose listing tells no type; resolving it (logged "stat C:\a\name") tells whether
+  // its target is a directory. A link to a directory can be entered, and lists empty.
+  FakeFileSystem& link(std::string_view path, bool toDirectory);
   FakeFileSystem& drive(char letter);  // a present drive with an empty root
   FakeFileSystem& failListing(std::string_view path);
+  // Listing the directory ends with a fault of the system (an I/O error).
+  FakeFileSystem& faultListing(std::string_view path);
+  // Listing the directory, or resolving the link, takes `ms` on the platform's clock; past the
+  // time limit it is cut.
+  FakeFileSystem& slow(std::string_view path, long ms);
   FakeFileSystem& failEntering(std::string_view path);
   // The directory is removed right after its parent lists it: listed, then gone when entered.
   FakeFileSystem& vanishAfterListing(std::string_view path);
@@ -37,8 +45,10 @@ class FakeFileSystem final : public FileSystem {
   FakeFileSystem& current(std::string_view path);
 
   bool failCurrentDir = false;
+  long nowMs = 0;          // the platform's clock
+  long msPerListing = 0;   // what every listing costs on it
   std::uint32_t driveMap = 0;    // bit 0 for A up to bit 25 for Z
-  std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd"
+  std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd", "stat ..."
 
   // What the search asked for, with the entries of one kind only ("cd \a" ...).
   std::vector<std::string> calls(std::string_view kind) const;
@@ -51,26 +61,35 @@ class FakeFileSystem final : public FileSystem {
   bool selectDrive(char letter) override;
   std::string resultPath(std::string_view path) const override { return std::string(path); }
   std::string fullPath(std::string_view path) const override;
+  void setTimeLimits(const TimeLimits& limits) override;
+  bool runTimeSpent() override;
 
  private:
+  class Resolver;
   struct Node {
     std::string name;
     bool isDir = true;
     bool hidden = false;
+    bool isLink = false;
     bool failList = false;
     bool failEnter = false;
     bool vanishAfterListing = false;
+    bool fault = false;
+    long slowMs = 0;
     std::vector<std::unique_ptr<Node>> children;
   };
 
   Node* find(char drive, const std::vector<std::string>& parts);
   Node& add(std::string_view path, bool isDir);
   std::string currentText() const;
+  // Advances the clock by `ms`, or up to a time limit; false when a limit cut the wait.
+  bool wait(long ms);
 
   const PlatformTraits* traits_;
   std::map<char, Node> roots_;
   char drive_ = 'C';
   std::map<char, std::vector<std::string>> cwd_;  // current directory of each drive
+  TimeLimits limits_;
 };
 
 class FakeConsole final : public Console {

@@ -98,8 +98,9 @@ class PosixTree final : public Tree {
 class Listing final : public ListingSink {
  public:
   std::map<std::string, bool> entries;
-  void entry(std::string_view name, bool isDirectory) override {
-    if (name != "." && name != "..") entries[std::string(name)] = isDirectory;
+  void entry(std::string_view name, EntryKind kind, EntryResolver& resolver) override {
+    if (kind == EntryKind::kUnknown) kind = resolver.resolve(name);
+    if (name != "." && name != "..") entries[std::string(name)] = kind == EntryKind::kDirectory;
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;

@@ -133,6 +133,42 @@ TEST(RankingTest, OnlySubdirectoriesBecomeCandidates) {
   EXPECT_THAT(rankRoot(files, "sub").paths, ElementsAre("\\sub"));
 }
 
+TEST(RankingTest, LinksAreLookedAtOnlyWhenTheirNameCanMatter) {
+  struct Row {
+    const char* comment;
+    std::string abbrev;
+    bool last;
+    std::vector<std::string> ranked;
+    std::vector<std::string> looked;  // the links resolved, in listing order
+  };
+  const Row rows[] = {
+      {"a name the abbreviation does not admit is never looked at",
+       "do",
+       false,
+       {"\\docs", "\\dolink"},
+       {"stat C:\\dolink", "stat C:\\dofile"}},
+      {"a link to a file is no candidate", "dof", false, {}, {"stat C:\\dofile"}},
+      {"the last level: a link that cannot displace the head is never looked at",
+       "o",
+       true,
+       {"\\docs"},
+       {}},
+      {"the last level: a link that can displace the head is looked at",
+       "l",
+       true,
+       {"\\dolink"},
+       {"stat C:\\dolink", "stat C:\\lfile"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs;
+    fs.dir("C:\\docs").link("C:\\dolink", true).link("C:\\dofile", false);
+    fs.link("C:\\lfile", false).link("C:\\xyz", true);
+    EXPECT_THAT(rankRoot(fs, row.abbrev, row.last).paths, ElementsAreArray(row.ranked));
+    EXPECT_THAT(fs.calls("stat"), ElementsAreArray(row.looked));
+  }
+}
+
 TEST(RankingTest, UnlistableDirectoryGivesAnEmptyLevel) {
   FakeFileSystem fs;
   fs.dir("C:\\abc").failListing("C:");

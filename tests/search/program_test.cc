@@ -37,6 +37,30 @@ TEST_P(SettingsTest, ValuesAreCheckedBeforeAnySearch) {
       {"control bytes are not sent to the terminal",
        {{"DIRHOP_END_LINE", "\x1b[2J"}},
        "dirhop: DIRHOP_END_LINE='?[2J' is not a valid setting; use 0 or 1."},
+      {"empty list entries are left out", {{"DIRHOP_SKIP", ":::"}}, ""},
+      {"no limits, and the longest limit",
+       {{"DIRHOP_TIMEOUT", "86400000"}, {"DIRHOP_RUN_TIMEOUT", "0"}},
+       ""},
+      {"an excluded path must be absolute",
+       {{"DIRHOP_SKIP", "node_modules:rel/dir"}},
+       "dirhop: DIRHOP_SKIP='node_modules:rel/dir' is not a valid setting; use absolute paths and "
+       "names, separated by ':'."},
+      {"a limit with a unit",
+       {{"DIRHOP_TIMEOUT", "2s"}},
+       "dirhop: DIRHOP_TIMEOUT='2s' is not a valid setting; use a whole number of milliseconds "
+       "from 0 (no limit) to 86400000."},
+      {"a negative limit",
+       {{"DIRHOP_RUN_TIMEOUT", "-1"}},
+       "dirhop: DIRHOP_RUN_TIMEOUT='-1' is not a valid setting; use a whole number of "
+       "milliseconds from 0 (no limit) to 86400000."},
+      {"a limit past a day",
+       {{"DIRHOP_TIMEOUT", "86400001"}},
+       "dirhop: DIRHOP_TIMEOUT='86400001' is not a valid setting; use a whole number of "
+       "milliseconds from 0 (no limit) to 86400000."},
+      {"a limit past any integer",
+       {{"DIRHOP_TIMEOUT", "99999999999999999999999999"}},
+       "dirhop: DIRHOP_TIMEOUT='99999999999999999999999999' is not a valid setting; use a whole "
+       "number of milliseconds from 0 (no limit) to 86400000."},
       {"the first refused setting is named",
        {{"DIRHOP_OUTPUT", "x"}, {"DIRHOP_MATCHES", "y"}},
        "dirhop: DIRHOP_OUTPUT='x' is not a valid setting; use command or path."},
@@ -172,6 +196,48 @@ TEST_P(OutputFormTest, EndLineClosesWhateverLineWasLeftOpen) {
     fs.current("C:");
     auto plain = runProgram(fs, row.args, row.env);
     EXPECT_EQ(plain.screen + (r.screen.size() > plain.screen.size() ? "\n\r" : ""), r.screen);
+  }
+}
+
+// Exclusions name full paths, so they are checked under the POSIX traits that ship.
+TEST(ExclusionTest, SkippedPathsAndNamesAreNeverCandidatesNorEntered) {
+  struct Row {
+    const char* comment;
+    std::string skip;
+    std::vector<std::string> args;
+    std::string output;  // empty: not found
+    std::vector<std::string> neverListed;
+  };
+  const Row rows[] = {
+      {"unset: nothing is skipped", "", {"app", "", "lib"}, "cd /app/node_modules/lib", {}},
+      {"a name", "node_modules", {"app", "", "lib"}, "cd /app/src/lib",
+       {"list C:\\app\\node_modules"}},
+      {"a name, A to Z folded", "Node_MODULES", {"app", "", "lib"}, "cd /app/src/lib", {}},
+      {"a name must be whole", "node", {"app", "", "lib"}, "cd /app/node_modules/lib", {}},
+      {"a name at the last level", "lib", {"app", "", "lib"}, "", {}},
+      {"a path", "/app/node_modules", {"app", "", "lib"}, "cd /app/src/lib",
+       {"list C:\\app\\node_modules"}},
+      {"a path with doubled and closing separators", "//app//node_modules/", {"app", "", "lib"},
+       "cd /app/src/lib", {}},
+      {"a path is never entered", "/app", {"app"}, "cd /app2", {"list C:\\app"}},
+      {"a path and a name", "node_modules:/app/src", {"app", "", "lib"}, "",
+       {"list C:\\app\\src", "list C:\\app\\node_modules"}},
+      {"empty entries around", "::node_modules:", {"app", "", "lib"}, "cd /app/src/lib", {}},
+      {"the root of the search", "/", {"app"}, "", {"list C:\\"}},
+      {"the start of a relative search", "/app", {".src"}, "", {"list C:\\app"}},
+      {"a name does not apply to the start", "app", {".src"}, "cd /app/src", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs(true);
+    fs.dir("C:\\app\\node_modules\\lib").dir("C:\\app\\src\\lib").dir("C:\\app2\\lib");
+    if (row.args.front()[0] == '.') fs.current("C:\\app");
+    auto r = runProgram(fs, row.args, {{"DIRHOP_SKIP", row.skip}});
+    EXPECT_EQ(r.exitCode, row.output.empty() ? 1 : 0);
+    EXPECT_EQ(r.output, row.output);
+    for (const std::string& call : row.neverListed) {
+      EXPECT_THAT(fs.calls("list"), ::testing::Not(::testing::Contains(call)));
+    }
   }
 }
 

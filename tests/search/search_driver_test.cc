@@ -167,3 +167,123 @@ TEST_P(SearchStepTest, DirectoryRemovedBetweenListingAndEnteringIsADeadEnd) {
 
 }  // namespace
 }  // namespace dirhop
+
+namespace dirhop {
+namespace {
+
+using testing::FakeFileSystem;
+using testing::runProgram;
+
+const char kNoAnswer[] = "dirhop: skipped C:\\alpha: no answer within the time limit\n\r";
+
+TEST(TimeLimitTest, DirectoriesThatStallOrFailAreSkippedWithANote) {
+  struct Row {
+    const char* comment;
+    std::map<std::string, std::string> env;
+    void (*arrange)(FakeFileSystem&);
+    std::vector<std::string> args;
+    std::string output;
+    std::string screen;
+  };
+  const Row rows[] = {
+      {"a directory slower than its limit: an empty level, one note, the search goes on",
+       {{"DIRHOP_TIMEOUT", "2000"}},
+       [](FakeFileSystem& fs) { fs.slow("C:\\alpha", 5000); },
+       {"a", "t"},
+       "cd \\atlas\\tools",
+       kNoAnswer},
+      {"the default limit is two seconds",
+       {},
+       [](FakeFileSystem& fs) { fs.slow("C:\\alpha", 2001); },
+       {"a", "t"},
+       "cd \\atlas\\tools",
+       kNoAnswer},
+      {"a directory within its limit is listed",
+       {{"DIRHOP_TIMEOUT", "2000"}},
+       [](FakeFileSystem& fs) { fs.slow("C:\\alpha", 2000); },
+       {"a", "t"},
+       "cd \\alpha\\tools",
+       ""},
+      {"no limit: the search waits",
+       {{"DIRHOP_TIMEOUT", "0"}},
+       [](FakeFileSystem& fs) { fs.slow("C:\\alpha", 20000); },
+       {"a", "t"},
+       "cd \\alpha\\tools",
+       ""},
+      {"a fault of the system: what was listed stands, with a note",
+       {},
+       [](FakeFileSystem& fs) { fs.faultListing("C:\\alpha"); },
+       {"a", "t"},
+       "cd \\atlas\\tools",
+       "dirhop: skipped C:\\alpha: the system reported a fault\n\r"},
+      {"the note ends the progress line first",
+       {},
+       [](FakeFileSystem& fs) { fs.slow("C:\\alpha", 5000); },
+       {"c:", "a", "t"},
+       "C:\r\ncd \\atlas\\tools",
+       std::string("searching C:\n\r") + kNoAnswer},
+      {"the last level is empty too, then nothing is found",
+       {},
+       [](FakeFileSystem& fs) { fs.slow("C:\\", 5000); },
+       {"a"},
+       "",
+       "dirhop: skipped C:\\: no answer within the time limit\n\r"
+       "Sorry, similar directory names not found."},
+      {"a link that does not answer is no candidate",
+       {},
+       [](FakeFileSystem& fs) { fs.link("C:\\alink", true).slow("C:\\alink", 5000); },
+       {"alin"},
+       "",
+       "dirhop: skipped C:\\alink: no answer within the time limit\n\r"
+       "Sorry, similar directory names not found."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs;
+    fs.dir("C:\\alpha\\tools").dir("C:\\atlas\\tools");
+    row.arrange(fs);
+    auto r = runProgram(fs, row.args, row.env);
+    EXPECT_EQ(r.exitCode, row.output.empty() ? 1 : 0);
+    EXPECT_EQ(r.output, row.output);
+    EXPECT_EQ(r.screen, row.screen);
+  }
+}
+
+TEST(TimeLimitTest, TheRunsLimitEndsItAsTheBudgetDoes) {
+  struct Row {
+    const char* comment;
+    std::map<std::string, std::string> env;
+    std::string last;  // the last abbreviation
+    int exitCode;
+    std::string output;
+    long steps;
+  };
+  const Row rows[] = {
+      {"ten listings of 10 ms fit in 100 ms", {{"DIRHOP_RUN_TIMEOUT", "100"}}, "zz", 1, "", 10},
+      {"no limit: the budget", {{"DIRHOP_RUN_TIMEOUT", "0"}}, "zz", 1, "", 13743},
+      {"the default limit is 30 s", {}, "zz", 1, "", 3000},
+      {"every match keeps what it found",
+       {{"DIRHOP_RUN_TIMEOUT", "100"}, {"DIRHOP_MATCHES", "all"}},
+       "c",
+       0,
+       std::string("C:\\a0\\b1\\c") + '\0',
+       10},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs;
+    for (int i = 0; i < 120; ++i) {
+      for (int j = 0; j < 120; ++j) fs.dir("C:\\a" + std::to_string(i) + "\\b" + std::to_string(j));
+    }
+    fs.dir("C:\\a0\\b1\\c");
+    fs.msPerListing = 10;
+    auto r = runProgram(fs, {"a", "b", row.last}, row.env);
+    EXPECT_EQ(r.exitCode, row.exitCode);
+    EXPECT_EQ(r.output, row.output);
+    EXPECT_EQ(r.screen, "Stack is limited. Be more concrete!");
+    EXPECT_EQ(r.steps, row.steps);
+  }
+}
+
+}  // namespace
+}  // namespace dirhop

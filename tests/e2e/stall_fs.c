@@ -1,0 +1,86 @@
+/* A file system that stops answering, for the tests: its root holds, listed in this order,
+ *   q1/           whose opendir and readdir block,
+ *   p1/q2/        whose getattr blocks (so that even entering it blocks),
+ *   q1t/tgt/ and p2/q2t/tgt/, ordinary directories,
+ *   eio/          whose opendir fails with an I/O error.
+ * While a lookup waits, the kernel holds every other lookup in the same directory, so q2 has a
+ * parent of its own. A blocked call waits until the file named by STALL_RELEASE exists, then
+ * answers. Usage: STALL_RELEASE=FILE stall_fs MOUNTPOINT
+ */
+#define FUSE_USE_VERSION 31
+#include <errno.h>
+#include <fuse.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const char *const kDirs[] = {"/",  "/q1",     "/p1",      "/p1/q2", "/q1t", "/q1t/tgt",
+                                    "/p2", "/p2/q2t", "/p2/q2t/tgt", "/eio"};
+
+static void wait_for_release(void) {
+  const char *release = getenv("STALL_RELEASE");
+  while (release != NULL && access(release, F_OK) != 0) usleep(20000);
+}
+
+static int is_dir(const char *path) {
+  for (size_t i = 0; i < sizeof kDirs / sizeof kDirs[0]; ++i)
+    if (strcmp(path, kDirs[i]) == 0) return 1;
+  return 0;
+}
+
+static void *stall_init(struct fuse_conn_info *conn, struct fuse_config *cfg) {
+  conn->want &= ~FUSE_CAP_READDIRPLUS; /* a listing must not look at each entry */
+  cfg->attr_timeout = 0;
+  cfg->entry_timeout = 0;
+  return NULL;
+}
+
+static int stall_getattr(const char *path, struct stat *st, struct fuse_file_info *fi) {
+  (void)fi;
+  if (strncmp(path, "/p1/q2", 6) == 0 && (path[6] == '\0' || path[6] == '/')) wait_for_release();
+  if (!is_dir(path)) return -ENOENT;
+  memset(st, 0, sizeof *st);
+  st->st_mode = S_IFDIR | 0755;
+  st->st_nlink = 2;
+  return 0;
+}
+
+static int stall_opendir(const char *path, struct fuse_file_info *fi) {
+  (void)fi;
+  if (strcmp(path, "/q1") == 0) wait_for_release();
+  if (strcmp(path, "/eio") == 0) return -EIO;
+  return is_dir(path) ? 0 : -ENOENT;
+}
+
+static int stall_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t offset,
+                         struct fuse_file_info *fi, enum fuse_readdir_flags flags) {
+  (void)offset;
+  (void)fi;
+  (void)flags;
+  if (strcmp(path, "/q1") == 0) wait_for_release();
+  struct stat st;
+  memset(&st, 0, sizeof st);
+  st.st_mode = S_IFDIR | 0755;
+  fill(buf, ".", &st, 0, 0);
+  fill(buf, "..", &st, 0, 0);
+  size_t length = strlen(path);
+  for (size_t i = 1; i < sizeof kDirs / sizeof kDirs[0]; ++i) {
+    const char *child = kDirs[i];
+    const char *parent_end = strrchr(child, '/');
+    size_t parent_length = (size_t)(parent_end - child);
+    int below = strcmp(path, "/") == 0 ? parent_length == 0
+                                       : parent_length == length && strncmp(child, path, length) == 0;
+    if (below) fill(buf, parent_end + 1, &st, 0, 0);
+  }
+  return 0;
+}
+
+static const struct fuse_operations kOperations = {
+    .init = stall_init,
+    .getattr = stall_getattr,
+    .opendir = stall_opendir,
+    .readdir = stall_readdir,
+};
+
+int main(int argc, char **argv) { return fuse_main(argc, argv, &kOperations, NULL); }
