@@ -311,7 +311,9 @@ nothing_left() {
   rm -f "$OUT"/*
   START=$T FUNC=none FILE=$FILE OUT=$OUT strace -f -qq -e trace=execve -o "$trace.load" \
     "${SHELL_CMD[@]}" "$DRIVER" </dev/null >/dev/null 2>&1
-  START=$T FUNC=z FILE=$FILE OUT=$OUT TRACE_ONLY=1 strace -f -qq -e trace=execve -o "$trace" \
+  # Under the address sanitizer the leak check cannot run beneath a tracer: leave it out here.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    START=$T FUNC=z FILE=$FILE OUT=$OUT TRACE_ONLY=1 strace -f -qq -e trace=execve -o "$trace" \
     "${SHELL_CMD[@]}" "$DRIVER" proj src </dev/null >/dev/null 2>&1
   # Whatever the shell itself starts when it loads the file, the jump adds z_subprg alone.
   local load jump
