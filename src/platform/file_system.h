@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,13 @@ class ListingSink {
   ~ListingSink() = default;
 };
 
+// Which names of subdirectories a level admits: `admits(abbreviation, name)` with the name as
+// listed. It may be called from another thread than the search's.
+struct NameTest {
+  std::string_view abbreviation;
+  bool (*admits)(std::string_view abbreviation, std::string_view name) = nullptr;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -93,6 +101,22 @@ class FileSystem {
 
   // Whether the run's time limit has passed.
   virtual bool runTimeSpent() { return false; }
+
+  // Up to `workers` threads read ahead the directories that `readAhead` names (0 for none): from
+  // the start, or only once the search has waited for a disk (`whenCold`).
+  virtual void setReadAhead(int workers, bool whenCold) {
+    (void)workers;
+    (void)whenCold;
+  }
+
+  // Directories (paths as changeDir takes them) that the search is likely to enter soon, nearest
+  // first, and which of their subdirectories it would enter after each: those whose name `next`
+  // admits (none when `next.admits` is null). Only a hint: whether and when they are read changes
+  // nothing that a listing returns.
+  virtual void readAhead(std::span<const std::string_view> paths, const NameTest& next) {
+    (void)paths;
+    (void)next;
+  }
 };
 
 // `path` read as the shell's logical cd reads it: "." and empty components dropped, each ".."

@@ -2,6 +2,7 @@
 // environment variable DIRHOP_DRIVE_X; with no drive selected the root is "/".
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "platform/file_system.h"
 #include "platform/posix_helper.h"
+#include "platform/posix_read_ahead.h"
 
 namespace dirhop {
 namespace {
@@ -107,6 +109,12 @@ class HelperResolver final : public EntryResolver {
   LookUp lookUp_;
 };
 
+// Whether this process has waited for a disk: blocks read that were not in the system's cache.
+bool readFromDisk() {
+  rusage usage{};
+  return getrusage(RUSAGE_SELF, &usage) == 0 && usage.ru_inblock > 0;
+}
+
 Listing fromError(int error) { return isFault(error) ? Listing::kFailed : Listing::kUnreadable; }
 
 }  // namespace
@@ -155,8 +163,32 @@ class PosixFileSystem final : public FileSystem {
     runDeadline_ = limits.runMs > 0 ? now + std::chrono::milliseconds(limits.runMs) : kNoDeadline;
     // Only a network or FUSE file system can stall a call for good: without one, nothing is
     // guarded and no helper is started.
-    remote_.clear();
-    if (limits.directoryMs > 0 || limits.runMs > 0) remote_ = remoteMountPoints();
+    guarded_ = limits.directoryMs > 0 || limits.runMs > 0;
+    if (guarded_) readMountTable();
+  }
+
+  void setReadAhead(int workers, bool whenCold) override {
+    ahead_ = std::make_unique<ReadAhead>(workers);
+    aheadWaits_ = whenCold;
+    helper_.pauseWhileStarting(ahead_.get());
+    // A worker never reads where a call may stall: it could hold the process after the end.
+    if (!ahead_->enabled()) return;
+    readMountTable();
+    ahead_->avoid(remote_);
+  }
+
+  void readAhead(std::span<const std::string_view> paths, const NameTest& next) override {
+    if (!ahead_ || !ahead_->enabled()) return;
+    // On a warm tree the workers would only repeat the search's own listings.
+    if (aheadWaits_) {
+      if (!readFromDisk()) return;
+      aheadWaits_ = false;
+    }
+    for (std::string_view path : paths) {
+      aheadPath_.assign(prefix_).append(path);
+      if (!isRemote(aheadPath_)) ahead_->add(aheadPath_);
+    }
+    ahead_->submit(next);
   }
 
   bool runTimeSpent() override {
@@ -171,7 +203,7 @@ class PosixFileSystem final : public FileSystem {
     // A link may lead onto a file system that stalls: where there is one, links are looked at
     // by the helper.
     HelperResolver guarded(current_, [this](const std::string& path) { return lookUp(path); });
-    EntryResolver& resolver = remote_.empty() ? static_cast<EntryResolver&>(local) : guarded;
+    EntryResolver& resolver = guarded_ && !remote_.empty() ? static_cast<EntryResolver&>(guarded) : local;
     errno = 0;
     while (const dirent* e = readdir(dir)) {
       if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
@@ -208,7 +240,7 @@ class PosixFileSystem final : public FileSystem {
     if (root[0] != '/') {
       if (!startKnown_) return false;
       std::string logical;
-      bool named = !isRemote(start_) && readLogicalDir(logical, start_.c_str());
+      bool named = !mayStall(start_) && readLogicalDir(logical, start_.c_str());
       root = (named ? logical : start_) + "/" + root;
     }
     // The directory that the shell's cd reaches: "a/../b" is "b", whatever "a" links to.
@@ -233,19 +265,22 @@ class PosixFileSystem final : public FileSystem {
   // stall, $PWD is not looked at: the physical path costs no call to it.
   bool readCurrentDir(std::string& absolute) {
     if (!readPhysicalDir(absolute)) return false;
-    if (isRemote(absolute)) return true;
+    if (mayStall(absolute)) return true;
     std::string logical;
     if (readLogicalDir(logical, ".")) absolute = logical;
     return true;
   }
 
-  bool isRemote(std::string_view path) const {
-    return std::any_of(remote_.begin(), remote_.end(), [path](const std::string& point) {
-      return point == "/" || path == point ||
-             (path.substr(0, point.size()) == point && path.size() > point.size() &&
-              path[point.size()] == '/');
-    });
+  void readMountTable() {
+    if (mountsRead_) return;
+    remote_ = remoteMountPoints();
+    mountsRead_ = true;
   }
+
+  // Whether a call on `path` is guarded: it lies where a call may stall and limits are set.
+  bool mayStall(std::string_view path) const { return guarded_ && isRemote(path); }
+
+  bool isRemote(std::string_view path) const { return liesUnder(path, remote_); }
 
   Deadline deadline() const {
     if (limits_.directoryMs <= 0) return runDeadline_;
@@ -255,7 +290,7 @@ class PosixFileSystem final : public FileSystem {
 
   // Enters current_, through the helper when it lies on a file system that may stall.
   bool enter() {
-    inHelper_ = isRemote(current_);
+    inHelper_ = mayStall(current_);
     if (!inHelper_) return chdir(current_.c_str()) == 0;
     stalled_ = Listing::kListed;
     switch (helper_.changeDir(current_, deadline())) {
@@ -301,7 +336,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool isDirectory(const std::string& path) {
-    if (!remote_.empty()) return lookUp(path) == EntryKind::kDirectory;
+    if (guarded_ && !remote_.empty()) return lookUp(path) == EntryKind::kDirectory;
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
@@ -314,7 +349,12 @@ class PosixFileSystem final : public FileSystem {
   TimeLimits limits_;
   Deadline runDeadline_ = kNoDeadline;
   std::vector<std::string> remote_;  // where calls may stall: mount points, links onto them
+  bool mountsRead_ = false;
+  bool guarded_ = false;  // calls where one may stall go through the helper
   Helper helper_;
+  std::unique_ptr<ReadAhead> ahead_;
+  bool aheadWaits_ = false;  // until the search has read from a disk
+  std::string aheadPath_;
   bool inHelper_ = false;  // the current directory is the helper's
   Listing stalled_ = Listing::kListed;  // how entering it in the helper went
 };

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/posix_read_ahead.h"
 
 #ifndef SOCK_CLOEXEC  // macOS: the helper is forked and starts no program, so nothing inherits it
 #define SOCK_CLOEXEC 0
@@ -242,6 +243,14 @@ std::vector<std::string> remoteMountPoints() {
   return points;
 }
 
+bool liesUnder(std::string_view path, const std::vector<std::string>& points) {
+  return std::any_of(points.begin(), points.end(), [path](const std::string& point) {
+    return point == "/" || path == point ||
+           (path.substr(0, point.size()) == point && path.size() > point.size() &&
+            path[point.size()] == '/');
+  });
+}
+
 Helper::~Helper() {
   if (socket_ >= 0) close(socket_);  // the helper reads the end of its socket and exits
 }
@@ -260,8 +269,10 @@ bool Helper::start() {
     }
     ends[0] = above;
   }
+  if (ahead_ != nullptr) ahead_->pause();
   pid_t pid = fork();
   if (pid == 0) serve(ends[1]);
+  if (ahead_ != nullptr) ahead_->resume();
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);

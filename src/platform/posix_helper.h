@@ -32,6 +32,11 @@ bool isFault(int error);
 // The mount points of network and FUSE file systems (and automounts), from the mount table.
 std::vector<std::string> remoteMountPoints();
 
+// Whether the full path `path` is one of `points` or lies below one.
+bool liesUnder(std::string_view path, const std::vector<std::string>& points);
+
+class ReadAhead;
+
 class Helper {
  public:
   Helper() = default;
@@ -50,6 +55,10 @@ class Helper {
   // byte of kind (EntryKind), the name and a zero byte.
   Answer list(Deadline deadline, std::string& entries);
 
+  // The helper is forked: `ahead`'s workers are paused meanwhile, so that no thread is inside a
+  // call of the C library when the process is copied.
+  void pauseWhileStarting(ReadAhead* ahead) { ahead_ = ahead; }
+
  private:
   bool start();
   void abandon();
@@ -62,6 +71,7 @@ class Helper {
   pid_t pid_ = -1;
   std::string received_;
   std::size_t receivedAt_ = 0;
+  ReadAhead* ahead_ = nullptr;
 };
 
 }  // namespace dirhop

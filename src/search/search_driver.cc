@@ -1,5 +1,7 @@
 #include "search/search_driver.h"
 
+#include <algorithm>
+
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "search/drive_list.h"
@@ -62,6 +64,34 @@ bool handOver(SearchState& s, ResultSink& results) {
   return false;
 }
 
+// As matchPosition(abbreviation, name) >= 0 with the name lower-cased, without a copy of it.
+bool admitsName(std::string_view abbreviation, std::string_view name) {
+  if (abbreviation.empty() || abbreviation[0] == '*') return true;
+  auto folded = [](char listed, char wanted) {
+    return (listed >= 'A' && listed <= 'Z' ? static_cast<char>(listed + ('a' - 'A')) : listed) ==
+           wanted;
+  };
+  return std::search(name.begin(), name.end(), abbreviation.begin(), abbreviation.end(), folded) !=
+         name.end();
+}
+
+// The directories of a level just built that the search enters after its head, nearest first,
+// and, unless the next level is the last, which of their subdirectories it enters after each:
+// the workers may read them while the search is below the head. At most a few: the furthest are
+// far behind a subtree.
+void hintNextLevel(SearchState& s, FileSystem& fs) {
+  constexpr std::size_t kMostHinted = 32;
+  s.nextDirs.clear();
+  for (const Candidate* c = s.slot(s.level).levelHead->next;
+       c != nullptr && s.nextDirs.size() < kMostHinted; c = c->next) {
+    s.nextDirs.push_back(c->path());
+  }
+  if (s.nextDirs.empty()) return;
+  NameTest next;
+  if (s.level + 1 < s.lastLevel()) next = {s.abbreviation(s.level + 1), admitsName};
+  fs.readAhead(s.nextDirs, next);
+}
+
 }  // namespace
 
 int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
@@ -86,7 +116,10 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
     built.levelCursor = built.levelHead;
 
     if (built.levelHead != nullptr) {
-      if (s.level != s.lastLevel()) continue;  // descend into the head of the new level
+      if (s.level != s.lastLevel()) {  // descend into the head of the new level
+        hintNextLevel(s, fs);
+        continue;
+      }
       if (handOver(s, results)) return 0;
     }
     if (backtrack(s)) continue;

@@ -70,6 +70,7 @@ struct SearchState {
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
   Exclusions excluded;            // never candidates, never entered
   std::vector<std::string> stalledLinks;  // links of the last listing that did not answer
+  std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused
   bool screenLineOpen = false;    // a progress text waits for the rest of its line
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink

@@ -35,26 +35,32 @@ int choose(const EnvironmentLookup& env, const char* name,
   return -1;
 }
 
-// A time limit in whole milliseconds, from 0 (none) to kLongestLimit; `limit` stays the default
-// when unset or empty.
-bool readLimit(const EnvironmentLookup& env, const char* name, long& limit, std::string& message) {
+// A whole number from 0 to `most`; `number` stays the default when unset or empty.
+bool readNumber(const EnvironmentLookup& env, const char* name, long most, const char* accepted,
+                long& number, std::string& message) {
   const char* value = env(name);
   if (value == nullptr || value[0] == '\0') return true;
   std::string_view digits = value;
-  long ms = 0;
+  long n = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9' || ms > kLongestLimit) {
-      ms = -1;
+    if (c < '0' || c > '9' || n > most) {
+      n = -1;
       break;
     }
-    ms = ms * 10 + (c - '0');
+    n = n * 10 + (c - '0');
   }
-  if (ms < 0 || ms > kLongestLimit) {
-    message = badValue(name, value, "a whole number of milliseconds from 0 (no limit) to 86400000");
+  if (n < 0 || n > most) {
+    message = badValue(name, value, accepted);
     return false;
   }
-  limit = ms;
+  number = n;
   return true;
+}
+
+// A time limit in whole milliseconds, from 0 (none) to kLongestLimit.
+bool readLimit(const EnvironmentLookup& env, const char* name, long& limit, std::string& message) {
+  return readNumber(env, name, kLongestLimit,
+                    "a whole number of milliseconds from 0 (no limit) to 86400000", limit, message);
 }
 
 // A ":"-separated list: an entry with a "/" is an absolute path, one without a name. Empty
@@ -113,6 +119,14 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   int quiet = choose(env, "DIRHOP_QUIET", {"0", "1"}, "0 or 1", message);
   if (quiet < 0) return false;
   settings.quiet = quiet == 1;
+  long workers = settings.readAhead;
+  if (!readNumber(env, "DIRHOP_READ_AHEAD", kMostReadAhead,
+                  "a whole number of workers from 0 (none) to 64", workers, message)) {
+    return false;
+  }
+  settings.readAhead = static_cast<int>(workers);
+  const char* asked = env("DIRHOP_READ_AHEAD");
+  settings.readAheadWhenCold = asked == nullptr || asked[0] == '\0';
   settings.everyMatch = matches == 1;
   settings.endLine = endLine == 1;
   // Every match is a list, whatever the form asked for.

@@ -21,7 +21,12 @@ struct Settings {
   long directoryMs = 2000;                      // DIRHOP_TIMEOUT (milliseconds, 0 none)
   long runMs = 30000;                           // DIRHOP_RUN_TIMEOUT (milliseconds, 0 none)
   bool quiet = false;                           // DIRHOP_QUIET (0, 1): nothing on the screen
+  int readAhead = 8;                            // DIRHOP_READ_AHEAD (workers, 0 none)
+  bool readAheadWhenCold = true;                // unset: only once the search waits for a disk
 };
+
+// The most read-ahead workers a setting takes.
+inline constexpr int kMostReadAhead = 64;
 
 // The longest time limit a setting takes, in milliseconds: a day.
 inline constexpr long kLongestLimit = 86'400'000;

@@ -1,0 +1,219 @@
+#include "platform/posix_read_ahead.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/posix_helper.h"
+
+namespace dirhop {
+namespace {
+
+// Paths waiting beyond this many are the furthest from the search: they are dropped.
+constexpr std::size_t kMostWaiting = 256;
+constexpr std::size_t kEntryBuffer = 32 * 1024;
+constexpr std::size_t kWorkerStack = 128 * 1024;
+// Subdirectories read after one directory: the search would spend a while on these already.
+constexpr std::size_t kMostChildren = 32;
+
+// The entries of a directory as getdents64 returns them.
+struct LinuxEntry {
+  std::uint64_t inode;
+  std::int64_t offset;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+
+// Reads every entry of the directory `path` and keeps none: what stays is the system's cache.
+// Each visible subdirectory whose name `children` admits goes to `subdirectories`.
+void readThrough(const std::string& path, const NameTest& children, char* buffer,
+                 std::vector<std::string>& subdirectories) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  auto take = [&](const char* name, bool isDirectory) {
+    if (children.admits == nullptr || !isDirectory || name[0] == '.') return;
+    if (subdirectories.size() == kMostChildren) return;
+    if (!children.admits(children.abbreviation, name)) return;
+    std::string& child = subdirectories.emplace_back(path);
+    if (child.back() != '/') child += '/';
+    child += name;
+  };
+#ifdef __linux__
+  for (;;) {
+    long got = syscall(SYS_getdents64, fd, buffer, kEntryBuffer);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const LinuxEntry*>(buffer + at);
+      take(e->name, e->type == DT_DIR);
+      at += e->length;
+    }
+  }
+  close(fd);
+#else
+  (void)buffer;
+  if (DIR* dir = fdopendir(fd)) {
+    while (const dirent* e = readdir(dir)) take(e->d_name, e->d_type == DT_DIR);
+    closedir(dir);
+  } else {
+    close(fd);
+  }
+#endif
+}
+
+}  // namespace
+
+struct ReadAhead::Item {
+  std::string path;
+  std::string abbreviation;  // of the subdirectories read after it
+  bool (*admits)(std::string_view, std::string_view) = nullptr;
+};
+
+struct ReadAhead::Shared {
+  std::mutex mutex;
+  std::condition_variable work;   // a path is waiting, or the workers are to stop
+  std::condition_variable quiet;  // no worker is inside a call
+  std::deque<Item> waiting;
+  std::vector<std::string> avoided;  // set before the first worker starts
+  int busy = 0;  // workers inside a call
+  int idle = 0;  // workers waiting for work
+  std::atomic<bool> paused = false;
+  std::atomic<bool> stopping = false;
+
+  void serve() {
+    alignas(8) char buffer[kEntryBuffer];
+    std::vector<std::string> subdirectories;
+    std::vector<std::string> none;
+    std::unique_lock lock(mutex);
+    for (;;) {
+      ++idle;
+      work.wait(lock, [this] { return stopping || (!paused && !waiting.empty()); });
+      --idle;
+      if (stopping) return;
+      Item item = std::move(waiting.front());
+      waiting.pop_front();
+      ++busy;
+      lock.unlock();
+      // The subdirectories come right after their parent in the search, so the worker that
+      // read the parent reads them next, in the order listed.
+      NameTest children{item.abbreviation, item.admits};
+      subdirectories.clear();
+      readThrough(item.path, children, buffer, subdirectories);
+      for (const std::string& child : subdirectories) {
+        if (stopping || paused) break;  // read without the lock: at worst one more directory
+        // A mount point below: a network file system may never answer.
+        if (!liesUnder(child, avoided)) readThrough(child, NameTest{}, buffer, none);
+      }
+      item = Item();  // freed outside the lock
+      lock.lock();
+      if (--busy == 0 && paused) quiet.notify_all();
+    }
+  }
+};
+
+void* ReadAhead::runWorker(void* argument) {
+  // The worker holds the state it shares, so that it may outlive the search that started it.
+  auto* shared = static_cast<std::shared_ptr<Shared>*>(argument);
+  (*shared)->serve();
+  delete shared;
+  return nullptr;
+}
+
+ReadAhead::ReadAhead(int workers) : workers_(std::max(0, workers)) {
+  if (workers_ > 0) shared_ = std::make_shared<Shared>();
+}
+
+ReadAhead::~ReadAhead() {
+  if (!shared_) return;
+  std::lock_guard lock(shared_->mutex);
+  shared_->stopping = true;
+  shared_->waiting.clear();
+  shared_->work.notify_all();
+}
+
+void ReadAhead::avoid(const std::vector<std::string>& points) {
+  if (shared_) shared_->avoided = points;
+}
+
+void ReadAhead::add(std::string_view path) {
+  if (!enabled() || path.empty()) return;
+  batch_.append(path);
+  batch_.push_back('\0');
+  ++batchCount_;
+}
+
+void ReadAhead::submit(const NameTest& children) {
+  if (batchCount_ == 0) return;
+  int wake = 0;
+  int start = 0;
+  {
+    std::lock_guard lock(shared_->mutex);
+    // In the batch's order, ahead of the paths that were waiting.
+    std::deque<Item>& waiting = shared_->waiting;
+    std::size_t end = batch_.size();
+    while (end > 0) {
+      std::size_t begin = batch_.rfind('\0', end - 2);
+      begin = begin == std::string::npos ? 0 : begin + 1;
+      waiting.push_front(Item{batch_.substr(begin, end - 1 - begin),
+                              std::string(children.abbreviation), children.admits});
+      end = begin;
+    }
+    while (waiting.size() > kMostWaiting) waiting.pop_back();
+    wake = std::min(batchCount_, shared_->idle);
+    if (!shared_->paused) start = std::min(batchCount_ - wake, workers_ - started_);
+  }
+  batch_.clear();
+  batchCount_ = 0;
+  for (int i = 0; i < wake; ++i) shared_->work.notify_one();
+  if (start <= 0) return;
+
+  // Workers take no signal: those meant for the program reach the thread that runs it.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, kWorkerStack);
+  for (int i = 0; i < start; ++i) {
+    auto* held = new std::shared_ptr<Shared>(shared_);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, runWorker, held) != 0) {
+      delete held;  // fewer workers; the search does not need them
+      break;
+    }
+    ++started_;
+  }
+  pthread_attr_destroy(&attributes);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void ReadAhead::pause() {
+  if (!shared_) return;
+  std::unique_lock lock(shared_->mutex);
+  shared_->paused = true;
+  shared_->quiet.wait(lock, [this] { return shared_->busy == 0; });
+}
+
+void ReadAhead::resume() {
+  if (!shared_) return;
+  std::lock_guard lock(shared_->mutex);
+  shared_->paused = false;
+  if (!shared_->waiting.empty()) shared_->work.notify_all();
+}
+
+}  // namespace dirhop

@@ -1,0 +1,54 @@
+// Read-ahead: worker threads that list the directories the search is likely to enter next, so
+// that the disk reads of a cold tree overlap. A worker only reads a directory (open, read its
+// entries, close) and keeps nothing: the search still enters and lists every directory itself,
+// with the same calls as without workers, and finds the system's caches warm. Its results, its
+// messages and its work are therefore those of a search without read-ahead.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace dirhop {
+
+class ReadAhead {
+ public:
+  // Up to `workers` threads, started when there is work for them; 0 for none.
+  explicit ReadAhead(int workers);
+  // Asks the workers to stop and leaves them: one may be waiting for a slow disk.
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  bool enabled() const { return workers_ > 0; }
+
+  // Directories below which no worker reads (mount points of file systems that may stall). Set
+  // before the first batch.
+  void avoid(const std::vector<std::string>& points);
+
+  // A batch of full paths, nearest first: `add` each, then `submit` with the test of the
+  // subdirectories that are read after each. The batch goes ahead of what is still waiting (it
+  // holds the directories that come sooner); the longest-waiting paths are dropped beyond a
+  // bounded number.
+  void add(std::string_view path);
+  void submit(const NameTest& children);
+
+  // While paused, no worker is inside a call: the process may fork.
+  void pause();
+  void resume();
+
+ private:
+  struct Item;
+  struct Shared;
+  static void* runWorker(void* shared);
+  int workers_;
+  int started_ = 0;
+  std::shared_ptr<Shared> shared_;
+  std::string batch_;  // paths of the batch being added, each followed by a zero byte
+  int batchCount_ = 0;
+};
+
+}  // namespace dirhop
