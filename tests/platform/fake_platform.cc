@@ -151,6 +151,18 @@ std::string FakeFileSystem::fullPath(std::string_view path) const {
   return root + (path.empty() ? std::string(1, traits_->separator) : std::string(path));
 }
 
+void FakeFileSystem::setReadAhead(int workers, bool whenCold) {
+  readAheadWorkers = workers;
+  (void)whenCold;
+}
+
+void FakeFileSystem::readAhead(std::span<const std::string_view> paths, const NameTest& next) {
+  Hint& hint = hints.emplace_back();
+  hint.paths.assign(paths.begin(), paths.end());
+  hint.next = next.abbreviation;
+  hint.admits = next.admits;
+}
+
 void FakeFileSystem::setTimeLimits(const TimeLimits& limits) {
   limits_ = limits;
   limits_.runMs = limits.runMs > 0 ? nowMs + limits.runMs : 0;  // from now on

@@ -50,6 +50,16 @@ class FakeFileSystem final : public FileSystem {
   std::uint32_t driveMap = 0;    // bit 0 for A up to bit 25 for Z
   std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd", "stat ..."
 
+  // What the search said it would enter soon: each batch of paths, and what admits their
+  // subdirectories.
+  struct Hint {
+    std::vector<std::string> paths;
+    std::string next;  // the abbreviation of their subdirectories
+    bool (*admits)(std::string_view abbreviation, std::string_view name) = nullptr;
+  };
+  std::vector<Hint> hints;
+  int readAheadWorkers = -1;  // as the search set it; -1 before
+
   // What the search asked for, with the entries of one kind only ("cd \a" ...).
   std::vector<std::string> calls(std::string_view kind) const;
 
@@ -63,6 +73,8 @@ class FakeFileSystem final : public FileSystem {
   std::string fullPath(std::string_view path) const override;
   void setTimeLimits(const TimeLimits& limits) override;
   bool runTimeSpent() override;
+  void setReadAhead(int workers, bool whenCold) override;
+  void readAhead(std::span<const std::string_view> paths, const NameTest& next) override;
 
  private:
   class Resolver;

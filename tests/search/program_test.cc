@@ -61,6 +61,18 @@ TEST_P(SettingsTest, ValuesAreCheckedBeforeAnySearch) {
        {{"DIRHOP_TIMEOUT", "99999999999999999999999999"}},
        "dirhop: DIRHOP_TIMEOUT='99999999999999999999999999' is not a valid setting; use a whole "
        "number of milliseconds from 0 (no limit) to 86400000."},
+      {"read-ahead off",
+       {{"DIRHOP_READ_AHEAD", "0"}},
+       ""},
+      {"the most read-ahead workers", {{"DIRHOP_READ_AHEAD", "64"}}, ""},
+      {"too many read-ahead workers",
+       {{"DIRHOP_READ_AHEAD", "65"}},
+       "dirhop: DIRHOP_READ_AHEAD='65' is not a valid setting; use a whole number of workers "
+       "from 0 (none) to 64."},
+      {"read-ahead as a word",
+       {{"DIRHOP_READ_AHEAD", "on"}},
+       "dirhop: DIRHOP_READ_AHEAD='on' is not a valid setting; use a whole number of workers "
+       "from 0 (none) to 64."},
       {"the first refused setting is named",
        {{"DIRHOP_OUTPUT", "x"}, {"DIRHOP_MATCHES", "y"}},
        "dirhop: DIRHOP_OUTPUT='x' is not a valid setting; use command or path."},

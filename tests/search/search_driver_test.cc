@@ -132,6 +132,46 @@ TEST_P(SearchStepTest, DeeperLevelsAreRebuiltAfterBacktracking) {
                                             "list C:\\x1\\y2", "list C:\\x2", "list C:\\x2\\y3"));
 }
 
+// The read-ahead is told, after each level that the search descends into, the candidates it
+// enters after the head, nearest first, and what admits their subdirectories when those are
+// entered too; last-level candidates are results, never entered, never named.
+TEST_P(SearchStepTest, NamesTheDirectoriesItEntersNextToTheReadAhead) {
+  FakeFileSystem fs(posix());
+  fs.dir("C:\\a1\\b1\\q").dir("C:\\a1\\b2\\c2").dir("C:\\a1\\b3").dir("C:\\xa2\\b4\\c4");
+  fs.dir("C:\\a3\\b5\\c5\\d");
+  auto r = runProgram(fs, {"a", "b", "c"}, {{"DIRHOP_MATCHES", "all"}});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(fs.readAheadWorkers, 8);  // the default
+  std::vector<std::vector<std::string>> batches;
+  std::vector<std::string> nexts;
+  for (const auto& hint : fs.hints) {
+    batches.push_back(hint.paths);
+    nexts.push_back(hint.next);
+  }
+  std::vector<std::vector<std::string>> want = {
+      {"\\a3", "\\xa2"}, {"\\a1\\b2", "\\a1\\b3"}};  // a3 ranks before xa2: position 1
+  for (auto& batch : want) {
+    for (auto& path : batch) path = out(path);
+  }
+  EXPECT_EQ(batches, want);
+  EXPECT_THAT(nexts, ElementsAre("b", ""));
+  EXPECT_EQ(fs.hints[1].admits, nullptr);  // below b come the results
+
+  // What admits a subdirectory is the level's own rule: A to Z folded, "*" admits every name.
+  auto admits = fs.hints[0].admits;
+  ASSERT_NE(admits, nullptr);
+  EXPECT_TRUE(admits("b", "XBy"));
+  EXPECT_TRUE(admits("*x", "anything"));
+  EXPECT_FALSE(admits("b", "xyz"));
+  EXPECT_FALSE(admits("\xc3", "\xe3"));  // bytes above 127 are not folded
+
+  FakeFileSystem none(posix());
+  none.dir("C:\\a1\\b1");
+  runProgram(none, {"a", "b"}, {{"DIRHOP_READ_AHEAD", "0"}});
+  EXPECT_EQ(none.readAheadWorkers, 0);
+  EXPECT_TRUE(none.hints.empty());  // a level of one candidate: nothing to read ahead
+}
+
 }  // namespace
 }  // namespace dirhop
 
