@@ -4,10 +4,16 @@
 // type is a link or unknown) and nothing else. No ranking, no output: the time the system needs.
 //
 // Usage: dirhop_floor LISTFILE [--count]   (--count prints listings, entries and lookups on stderr)
+//        dirhop_floor LISTFILE --getdents  the raw system-call floor: for each directory only
+//                                          open(path) and getdents64 into a 1 MB buffer, no chdir,
+//                                          no library buffer, no lookups (Linux)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +42,24 @@ int main(int argc, char** argv) {
 
   long listings = 0, entries = 0, lookups = 0, directories = 0;
   char* line = text;
+#ifdef __linux__
+  if (argc > 2 && std::strcmp(argv[2], "--getdents") == 0) {
+    static char buffer[1 << 20];
+    while (*line != '\0') {
+      char* end = std::strchr(line, '\n');
+      if (end != nullptr) *end = '\0';
+      int dir = *line != '\0' ? open(line, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+      if (dir >= 0) {
+        while (syscall(SYS_getdents64, dir, buffer, sizeof buffer) > 0) {
+        }
+        close(dir);
+      }
+      if (end == nullptr) break;
+      line = end + 1;
+    }
+    return 0;
+  }
+#endif
   while (*line != '\0') {
     char* end = std::strchr(line, '\n');
     if (end != nullptr) *end = '\0';

@@ -3,26 +3,64 @@
 each: on a shared machine, timing all runs of one command and then all of the other lets the
 machine drift between the batches.
 
-Usage: interleave.py ROUNDS -- COMMAND... [-- COMMAND...]..."""
+Usage: interleave.py [--cold] [--md] ROUNDS -- COMMAND... [-- COMMAND...]...
+
+--cold  drops the page cache (sync, then 3 into /proc/sys/vm/drop_caches) before every run, so
+        each run reads the tree from the disk; exits with 77 and a note when that is not
+        permitted (not root, or a container).
+--md    prints a Markdown table: median, min-max and runs of each command, and the first
+        command's median divided by each one's."""
 import statistics
 import subprocess
 import sys
 import time
 
-rounds = int(sys.argv[1])
+args = sys.argv[1:]
+cold = "--cold" in args
+markdown = "--md" in args
+args = [a for a in args if a not in ("--cold", "--md")]
+rounds = int(args[0])
 commands, current = [], None
-for word in sys.argv[2:]:
+for word in args[1:]:
     if word == "--":
         current = []
         commands.append(current)
     else:
         current.append(word)
+
+
+def drop_caches():
+    subprocess.run(["sync"], check=True)
+    with open("/proc/sys/vm/drop_caches", "w") as f:
+        f.write("3\n")
+
+
+if cold:
+    try:
+        drop_caches()
+    except OSError as e:
+        print("interleave.py: cannot drop the page cache (%s): cold mode skipped" % e,
+              file=sys.stderr)
+        sys.exit(77)
+
 times = [[] for _ in commands]
 for i in range(rounds):
     order = range(len(commands)) if i % 2 == 0 else reversed(range(len(commands)))
     for k in order:
+        if cold:
+            drop_caches()
         start = time.perf_counter()
         subprocess.run(commands[k], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         times[k].append(time.perf_counter() - start)
+
+if not markdown:
+    for command, t in zip(commands, times):
+        print("%8.3f ms median  %s" % (statistics.median(t) * 1000, " ".join(command)))
+    sys.exit(0)
+first = statistics.median(times[0])
+print("| command | median ms | min–max ms | runs | first ÷ this |")
+print("|---|---|---|---|---|")
 for command, t in zip(commands, times):
-    print("%8.3f ms median  %s" % (statistics.median(t) * 1000, " ".join(command)))
+    m = statistics.median(t)
+    print("| `%s` | %.2f | %.2f–%.2f | %d | %.2f |" % (
+        " ".join(command), m * 1000, min(t) * 1000, max(t) * 1000, len(t), first / m))

@@ -145,3 +145,8 @@ if os.path.exists(micro):
             counters += (", " if counters else "") + "%.1f M names/s" % (b["items_per_second"] / 1e6)
         print("| %s | %.3f %s | %d | %s |" % (b["name"], b["real_time"], b["time_unit"],
                                               b["iterations"], counters))
+
+extra = read("readahead.md")
+if extra:
+    print()
+    print(extra)
