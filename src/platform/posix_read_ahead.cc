@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -88,8 +88,8 @@ struct ReadAhead::Shared {
   std::condition_variable quiet;  // no worker is inside a call
   std::deque<Item> waiting;
   std::vector<std::string> avoided;  // set before the first worker starts
-  int busy = 0;  // workers inside a call
-  int idle = 0;  // workers waiting for work
+  int busy = 0;                      // workers inside a call
+  int idle = 0;                      // workers waiting for work
   std::atomic<bool> paused = false;
   std::atomic<bool> stopping = false;
 

@@ -4,10 +4,9 @@
 // from the start, must give the same bytes, exit code and step count. Run without the
 // permission capabilities when root, so that modes are obeyed.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,7 +38,8 @@ void PrintTo(const Outcome& o, std::ostream* os) {
       << ", screen " << ::testing::PrintToString(o.screen);
 }
 
-Outcome search(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+Outcome search(const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env) {
   auto files = makePosixFileSystem();
   testing::FakeConsole console;
   SearchState state;
