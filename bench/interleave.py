@@ -3,13 +3,17 @@
 each: on a shared machine, timing all runs of one command and then all of the other lets the
 machine drift between the batches.
 
-Usage: interleave.py [--cold] [--md] ROUNDS -- COMMAND... [-- COMMAND...]...
+Usage: interleave.py [--cold] [--md] ROUNDS -- [NAME=VALUE...] COMMAND... [-- ...]...
+
+Leading NAME=VALUE words set the command's environment, as env would, without starting env: a
+cold run would otherwise also time loading env and its libraries from the disk.
 
 --cold  drops the page cache (sync, then 3 into /proc/sys/vm/drop_caches) before every run, so
         each run reads the tree from the disk; exits with 77 and a note when that is not
         permitted (not root, or a container).
 --md    prints a Markdown table: median, min-max and runs of each command, and the first
         command's median divided by each one's."""
+import os
 import statistics
 import subprocess
 import sys
@@ -43,6 +47,19 @@ if cold:
               file=sys.stderr)
         sys.exit(77)
 
+environments = []
+for command in commands:
+    env = dict(os.environ)
+    while command and "=" in command[0] and not command[0].startswith("="):
+        name, value = command.pop(0).split("=", 1)
+        env[name] = value
+    environments.append(env)
+labels = [" ".join(c) for c in commands]
+for k, env in enumerate(environments):
+    changed = ["%s=%s" % (n, v) for n, v in env.items() if os.environ.get(n) != v]
+    if changed:
+        labels[k] = " ".join(changed) + " " + labels[k]
+
 times = [[] for _ in commands]
 for i in range(rounds):
     order = range(len(commands)) if i % 2 == 0 else reversed(range(len(commands)))
@@ -50,17 +67,18 @@ for i in range(rounds):
         if cold:
             drop_caches()
         start = time.perf_counter()
-        subprocess.run(commands[k], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(commands[k], env=environments[k], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         times[k].append(time.perf_counter() - start)
 
 if not markdown:
-    for command, t in zip(commands, times):
-        print("%8.3f ms median  %s" % (statistics.median(t) * 1000, " ".join(command)))
+    for label, t in zip(labels, times):
+        print("%8.3f ms median  %s" % (statistics.median(t) * 1000, label))
     sys.exit(0)
 first = statistics.median(times[0])
 print("| command | median ms | min–max ms | runs | first ÷ this |")
 print("|---|---|---|---|---|")
-for command, t in zip(commands, times):
+for label, t in zip(labels, times):
     m = statistics.median(t)
     print("| `%s` | %.2f | %.2f–%.2f | %d | %.2f |" % (
-        " ".join(command), m * 1000, min(t) * 1000, max(t) * 1000, len(t), first / m))
+        label, m * 1000, min(t) * 1000, max(t) * 1000, len(t), first / m))

@@ -128,8 +128,11 @@ for r in ratios:
     print(r)
 
 micro = os.path.join(out, "micro.json")
-if os.path.exists(micro):
-    data = json.load(open(micro))
+try:
+    data = json.load(open(micro)) if os.path.exists(micro) else None
+except ValueError:  # a filter that matched nothing leaves an empty file
+    data = None
+if data:
     print()
     print("### Micro-benchmarks (Google Benchmark, real time per iteration)")
     print()
