@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dirhop {
 
@@ -59,6 +60,16 @@ class ListingSink {
   ~ListingSink() = default;
 };
 
+// How the directories the search enters next are read ahead.
+struct ReadAheadSettings {
+  int workers = 0;        // threads; 0 for none
+  bool whenCold = false;  // start only once the search has waited for a disk
+  // What the user excludes, never read: full paths (as fullPath names them) and names, A to Z
+  // lower-cased.
+  std::vector<std::string> skippedPaths;
+  std::vector<std::string> skippedNames;
+};
+
 // Which names of subdirectories a level admits: `admits(abbreviation, name)` with the name as
 // listed. It may be called from another thread than the search's.
 struct NameTest {
@@ -102,12 +113,8 @@ class FileSystem {
   // Whether the run's time limit has passed.
   virtual bool runTimeSpent() { return false; }
 
-  // Up to `workers` threads read ahead the directories that `readAhead` names (0 for none): from
-  // the start, or only once the search has waited for a disk (`whenCold`).
-  virtual void setReadAhead(int workers, bool whenCold) {
-    (void)workers;
-    (void)whenCold;
-  }
+  // Up to `ahead.workers` threads read ahead the directories that `readAhead` names.
+  virtual void setReadAhead(const ReadAheadSettings& ahead) { (void)ahead; }
 
   // Directories (paths as changeDir takes them) that the search is likely to enter soon, nearest
   // first, and which of their subdirectories it would enter after each: those whose name `next`

@@ -167,14 +167,17 @@ class PosixFileSystem final : public FileSystem {
     if (guarded_) readMountTable();
   }
 
-  void setReadAhead(int workers, bool whenCold) override {
-    ahead_ = std::make_unique<ReadAhead>(workers);
-    aheadWaits_ = whenCold;
+  void setReadAhead(const ReadAheadSettings& settings) override {
+    ahead_ = std::make_unique<ReadAhead>(settings.workers);
+    aheadWaits_ = settings.whenCold;
     helper_.pauseWhileStarting(ahead_.get());
-    // A worker never reads where a call may stall: it could hold the process after the end.
     if (!ahead_->enabled()) return;
+    // A worker never reads where a call may stall (it could hold the process after the end), nor
+    // what the user excludes.
     readMountTable();
-    ahead_->avoid(remote_);
+    std::vector<std::string> avoided = remote_;
+    avoided.insert(avoided.end(), settings.skippedPaths.begin(), settings.skippedPaths.end());
+    ahead_->avoid(avoided, settings.skippedNames);
   }
 
   void readAhead(std::span<const std::string_view> paths, const NameTest& next) override {

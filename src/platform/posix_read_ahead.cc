@@ -38,16 +38,28 @@ struct LinuxEntry {
   char name[1];
 };
 
+// Whether `name`, A to Z lower-cased, is one of `lowered`.
+bool namedAmong(std::string_view name, const std::vector<std::string>& lowered) {
+  return std::any_of(lowered.begin(), lowered.end(), [name](const std::string& other) {
+    return other.size() == name.size() &&
+           std::equal(name.begin(), name.end(), other.begin(), [](char a, char b) {
+             return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a) == b;
+           });
+  });
+}
+
 // Reads every entry of the directory `path` and keeps none: what stays is the system's cache.
-// Each visible subdirectory whose name `children` admits goes to `subdirectories`.
-void readThrough(const std::string& path, const NameTest& children, char* buffer,
+// Each visible subdirectory whose name `children` admits and that is not named in `skipped` goes
+// to `subdirectories`.
+void readThrough(const std::string& path, const NameTest& children,
+                 const std::vector<std::string>& skipped, char* buffer,
                  std::vector<std::string>& subdirectories) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return;
   auto take = [&](const char* name, bool isDirectory) {
     if (children.admits == nullptr || !isDirectory || name[0] == '.') return;
     if (subdirectories.size() == kMostChildren) return;
-    if (!children.admits(children.abbreviation, name)) return;
+    if (!children.admits(children.abbreviation, name) || namedAmong(name, skipped)) return;
     std::string& child = subdirectories.emplace_back(path);
     if (child.back() != '/') child += '/';
     child += name;
@@ -87,7 +99,8 @@ struct ReadAhead::Shared {
   std::condition_variable work;   // a path is waiting, or the workers are to stop
   std::condition_variable quiet;  // no worker is inside a call
   std::deque<Item> waiting;
-  std::vector<std::string> avoided;  // set before the first worker starts
+  std::vector<std::string> avoidedPaths;  // set before the first worker starts
+  std::vector<std::string> avoidedNames;
   int busy = 0;                      // workers inside a call
   int idle = 0;                      // workers waiting for work
   std::atomic<bool> paused = false;
@@ -111,11 +124,13 @@ struct ReadAhead::Shared {
       // read the parent reads them next, in the order listed.
       NameTest children{item.abbreviation, item.admits};
       subdirectories.clear();
-      readThrough(item.path, children, buffer, subdirectories);
+      readThrough(item.path, children, avoidedNames, buffer, subdirectories);
       for (const std::string& child : subdirectories) {
         if (stopping || paused) break;  // read without the lock: at worst one more directory
-        // A mount point below: a network file system may never answer.
-        if (!liesUnder(child, avoided)) readThrough(child, NameTest{}, buffer, none);
+        // A mount point below (a network file system may never answer), or an excluded path.
+        if (!liesUnder(child, avoidedPaths)) {
+          readThrough(child, NameTest{}, avoidedNames, buffer, none);
+        }
       }
       item = Item();  // freed outside the lock
       lock.lock();
@@ -144,8 +159,11 @@ ReadAhead::~ReadAhead() {
   shared_->work.notify_all();
 }
 
-void ReadAhead::avoid(const std::vector<std::string>& points) {
-  if (shared_) shared_->avoided = points;
+void ReadAhead::avoid(const std::vector<std::string>& paths,
+                      const std::vector<std::string>& names) {
+  if (!shared_) return;
+  shared_->avoidedPaths = paths;
+  shared_->avoidedNames = names;
 }
 
 void ReadAhead::add(std::string_view path) {

@@ -25,9 +25,10 @@ class ReadAhead {
 
   bool enabled() const { return workers_ > 0; }
 
-  // Directories below which no worker reads (mount points of file systems that may stall). Set
-  // before the first batch.
-  void avoid(const std::vector<std::string>& points);
+  // Directories at or below which no worker reads (mount points of file systems that may stall,
+  // what the user excludes), and names of directories it does not read (compared with A to Z
+  // lower-cased). Set before the first batch.
+  void avoid(const std::vector<std::string>& paths, const std::vector<std::string>& names);
 
   // A batch of full paths, nearest first: `add` each, then `submit` with the test of the
   // subdirectories that are read after each. The batch goes ahead of what is still waiting (it

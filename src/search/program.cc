@@ -46,7 +46,8 @@ int search(const Settings& settings, const std::vector<std::string>& argv, FileS
   state.everyMatch = settings.everyMatch;
   state.excluded = settings.excluded;
   fs.setTimeLimits({settings.directoryMs, settings.runMs});
-  fs.setReadAhead(settings.readAhead, settings.readAheadWhenCold);
+  fs.setReadAhead({settings.readAhead, settings.readAheadWhenCold, settings.excluded.paths,
+                   settings.excluded.names});
   ResultWriter writer(settings.form, fs, console);
   int code = runCommandLine(state, argv, fs, console, writer);
   if (!console.flushOutput() || !writer.written()) {

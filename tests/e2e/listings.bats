@@ -28,6 +28,26 @@ teardown() { common_teardown; }
   expect 0 "cd $T/e/proj/src" ""
 }
 
+@test "read-ahead workers read what the search enters next, and never what it excludes" {
+  command -v strace >/dev/null || skip "strace is not installed"
+  # a1 is the head; a2 and a3 are named to the workers, who read them and their admitted
+  # subdirectories: a2/bx is excluded by path, a3/node_modules-b by name, a3/by is read.
+  # The search lists a1's 200 subdirectories first, which gives the workers time; whether they
+  # got to a3/by before the end is still up to the machine, so the run is repeated until they do.
+  mkdir -p e/a2/bx/c e/a2/b2 e/a3/node_modules-b/c e/a3/by
+  for i in $(seq 100 299); do mkdir -p "e/a1/b$i"; done
+  local seen=0 try
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    DIRHOP_DRIVE_E=$T/e DIRHOP_READ_AHEAD=4 DIRHOP_SKIP="$T/e/a2/bx:node_modules-b" \
+      run_cmd strace -f -qq -e trace=open,openat -o "$T.trace" "$Z_SUBPRG" e: a b zz
+    expect 1 "" $'searching E:\n\r'"$NOT_FOUND"
+    ! grep -E "\"$T/e/a2/bx\"|node_modules-b\"" "$T.trace"
+    if grep -q "\"$T/e/a3/by\"" "$T.trace"; then seen=1; break; fi
+  done
+  rm -f "$T.trace"
+  [ "$seen" = 1 ]
+}
+
 @test "refused exclusions and limits end the run before any search" {
   mkdir -p abc
   DIRHOP_SKIP=abc:rel/path run_z .ab

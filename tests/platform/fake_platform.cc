@@ -151,9 +151,8 @@ std::string FakeFileSystem::fullPath(std::string_view path) const {
   return root + (path.empty() ? std::string(1, traits_->separator) : std::string(path));
 }
 
-void FakeFileSystem::setReadAhead(int workers, bool whenCold) {
-  readAheadWorkers = workers;
-  (void)whenCold;
+void FakeFileSystem::setReadAhead(const ReadAheadSettings& ahead) {
+  readAheadWorkers = ahead.workers;
 }
 
 void FakeFileSystem::readAhead(std::span<const std::string_view> paths, const NameTest& next) {

@@ -73,7 +73,7 @@ class FakeFileSystem final : public FileSystem {
   std::string fullPath(std::string_view path) const override;
   void setTimeLimits(const TimeLimits& limits) override;
   bool runTimeSpent() override;
-  void setReadAhead(int workers, bool whenCold) override;
+  void setReadAhead(const ReadAheadSettings& ahead) override;
   void readAhead(std::span<const std::string_view> paths, const NameTest& next) override;
 
  private:
