@@ -101,8 +101,8 @@ struct ReadAhead::Shared {
   std::deque<Item> waiting;
   std::vector<std::string> avoidedPaths;  // set before the first worker starts
   std::vector<std::string> avoidedNames;
-  int busy = 0;                      // workers inside a call
-  int idle = 0;                      // workers waiting for work
+  int busy = 0;  // workers inside a call
+  int idle = 0;  // workers waiting for work
   std::atomic<bool> paused = false;
   std::atomic<bool> stopping = false;
 
