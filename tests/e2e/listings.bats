@@ -41,7 +41,7 @@ teardown() { common_teardown; }
     DIRHOP_DRIVE_E=$T/e DIRHOP_READ_AHEAD=4 DIRHOP_SKIP="$T/e/a2/bx:node_modules-b" \
       run_cmd strace -f -qq -e trace=open,openat -o "$T.trace" "$Z_SUBPRG" e: a b zz
     expect 1 "" $'searching E:\n\r'"$NOT_FOUND"
-    ! grep -E "\"$T/e/a2/bx\"|node_modules-b\"" "$T.trace"
+    if grep -E "\"$T/e/a2/bx\"|node_modules-b\"" "$T.trace"; then return 1; fi
     if grep -q "\"$T/e/a3/by\"" "$T.trace"; then seen=1; break; fi
   done
   rm -f "$T.trace"
