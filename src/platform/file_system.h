@@ -70,11 +70,14 @@ struct ReadAheadSettings {
   std::vector<std::string> skippedNames;
 };
 
-// Which names of subdirectories a level admits: `admits(abbreviation, name)` with the name as
-// listed. It may be called from another thread than the search's.
+// Which subdirectories of a level can be candidates: `admits(abbreviation, skippedNames, name)`
+// with the name as listed and the names the user excludes (lower-cased). It may be called from
+// another thread than the search's.
 struct NameTest {
+  using Admits = bool (*)(std::string_view abbreviation,
+                          const std::vector<std::string>& skippedNames, std::string_view name);
   std::string_view abbreviation;
-  bool (*admits)(std::string_view abbreviation, std::string_view name) = nullptr;
+  Admits admits = nullptr;
 };
 
 class FileSystem {

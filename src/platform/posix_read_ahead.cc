@@ -38,18 +38,8 @@ struct LinuxEntry {
   char name[1];
 };
 
-// Whether `name`, A to Z lower-cased, is one of `lowered`.
-bool namedAmong(std::string_view name, const std::vector<std::string>& lowered) {
-  return std::any_of(lowered.begin(), lowered.end(), [name](const std::string& other) {
-    return other.size() == name.size() &&
-           std::equal(name.begin(), name.end(), other.begin(), [](char a, char b) {
-             return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a) == b;
-           });
-  });
-}
-
 // Reads every entry of the directory `path` and keeps none: what stays is the system's cache.
-// Each visible subdirectory whose name `children` admits and that is not named in `skipped` goes
+// Each visible subdirectory that `children` admits (`skipped`: the names the user excludes) goes
 // to `subdirectories`.
 void readThrough(const std::string& path, const NameTest& children,
                  const std::vector<std::string>& skipped, char* buffer,
@@ -59,7 +49,7 @@ void readThrough(const std::string& path, const NameTest& children,
   auto take = [&](const char* name, bool isDirectory) {
     if (children.admits == nullptr || !isDirectory || name[0] == '.') return;
     if (subdirectories.size() == kMostChildren) return;
-    if (!children.admits(children.abbreviation, name) || namedAmong(name, skipped)) return;
+    if (!children.admits(children.abbreviation, skipped, name)) return;
     std::string& child = subdirectories.emplace_back(path);
     if (child.back() != '/') child += '/';
     child += name;
@@ -91,7 +81,7 @@ void readThrough(const std::string& path, const NameTest& children,
 struct ReadAhead::Item {
   std::string path;
   std::string abbreviation;  // of the subdirectories read after it
-  bool (*admits)(std::string_view, std::string_view) = nullptr;
+  NameTest::Admits admits = nullptr;
 };
 
 struct ReadAhead::Shared {

@@ -90,6 +90,16 @@ bool isExcludedPath(const Exclusions& excluded, const FileSystem& fs, std::strin
   return std::find(excluded.paths.begin(), excluded.paths.end(), full) != excluded.paths.end();
 }
 
+bool admitsSubdirectory(std::string_view abbrev, const std::vector<std::string>& skippedNames,
+                        std::string_view listed) {
+  auto folded = [](char a, char b) { return lowerByte(a) == b; };
+  auto found = std::search(listed.begin(), listed.end(), abbrev.begin(), abbrev.end(), folded);
+  if (found == listed.end() && !abbrev.empty() && abbrev[0] != '*') return false;
+  return std::none_of(skippedNames.begin(), skippedNames.end(), [&](const std::string& skipped) {
+    return std::equal(listed.begin(), listed.end(), skipped.begin(), skipped.end(), folded);
+  });
+}
+
 void lowerCase(std::string& text) {
   for (char& c : text) c = lowerByte(c);
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "search/search_state.h"
@@ -21,6 +22,12 @@ std::int32_t matchPosition(std::string_view abbrev, std::string_view name);
 
 // Whether a directory of the (lower-cased) name is excluded: it is never a candidate.
 bool isExcludedName(const Exclusions& excluded, std::string_view lowered);
+
+// Whether a subdirectory listed as `listed` can be a candidate of a level matched against
+// `abbrev`: matchPosition admits it once lower-cased, and it is none of `skippedNames`
+// (lower-cased). Makes no copy of the name: workers of the read-ahead call it.
+bool admitsSubdirectory(std::string_view abbrev, const std::vector<std::string>& skippedNames,
+                        std::string_view listed);
 
 // Whether the directory at `path` (from the root of the current drive) is excluded: it is never a
 // candidate and never entered.

@@ -1,7 +1,5 @@
 #include "search/search_driver.h"
 
-#include <algorithm>
-
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "search/drive_list.h"
@@ -64,17 +62,6 @@ bool handOver(SearchState& s, ResultSink& results) {
   return false;
 }
 
-// As matchPosition(abbreviation, name) >= 0 with the name lower-cased, without a copy of it.
-bool admitsName(std::string_view abbreviation, std::string_view name) {
-  if (abbreviation.empty() || abbreviation[0] == '*') return true;
-  auto folded = [](char listed, char wanted) {
-    return (listed >= 'A' && listed <= 'Z' ? static_cast<char>(listed + ('a' - 'A')) : listed) ==
-           wanted;
-  };
-  return std::search(name.begin(), name.end(), abbreviation.begin(), abbreviation.end(), folded) !=
-         name.end();
-}
-
 // The directories of a level just built that the search enters after its head, nearest first,
 // and, unless the next level is the last, which of their subdirectories it enters after each:
 // the workers may read them while the search is below the head. At most a few: the furthest are
@@ -88,7 +75,7 @@ void hintNextLevel(SearchState& s, FileSystem& fs) {
   }
   if (s.nextDirs.empty()) return;
   NameTest next;
-  if (s.level + 1 < s.lastLevel()) next = {s.abbreviation(s.level + 1), admitsName};
+  if (s.level + 1 < s.lastLevel()) next = {s.abbreviation(s.level + 1), admitsSubdirectory};
   fs.readAhead(s.nextDirs, next);
 }
 

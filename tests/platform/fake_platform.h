@@ -55,7 +55,7 @@ class FakeFileSystem final : public FileSystem {
   struct Hint {
     std::vector<std::string> paths;
     std::string next;  // the abbreviation of their subdirectories
-    bool (*admits)(std::string_view abbreviation, std::string_view name) = nullptr;
+    NameTest::Admits admits = nullptr;
   };
   std::vector<Hint> hints;
   int readAheadWorkers = -1;  // as the search set it; -1 before

@@ -157,13 +157,19 @@ TEST_P(SearchStepTest, NamesTheDirectoriesItEntersNextToTheReadAhead) {
   EXPECT_THAT(nexts, ElementsAre("b", ""));
   EXPECT_EQ(fs.hints[1].admits, nullptr);  // below b come the results
 
-  // What admits a subdirectory is the level's own rule: A to Z folded, "*" admits every name.
+  // What admits a subdirectory is the level's own rule: A to Z folded, "*" admits every name,
+  // an excluded name is no candidate.
   auto admits = fs.hints[0].admits;
   ASSERT_NE(admits, nullptr);
-  EXPECT_TRUE(admits("b", "XBy"));
-  EXPECT_TRUE(admits("*x", "anything"));
-  EXPECT_FALSE(admits("b", "xyz"));
-  EXPECT_FALSE(admits("\xc3", "\xe3"));  // bytes above 127 are not folded
+  const std::vector<std::string> noName;
+  const std::vector<std::string> skipped{"node_modules"};
+  EXPECT_TRUE(admits("b", noName, "XBy"));
+  EXPECT_TRUE(admits("*x", noName, "anything"));
+  EXPECT_TRUE(admits("", noName, "anything"));
+  EXPECT_FALSE(admits("b", noName, "xyz"));
+  EXPECT_FALSE(admits("\xc3", noName, "\xe3"));  // bytes above 127 are not folded
+  EXPECT_FALSE(admits("mod", skipped, "Node_Modules"));
+  EXPECT_TRUE(admits("mod", skipped, "node_modules2"));
 
   FakeFileSystem none(posix());
   none.dir("C:\\a1\\b1");
