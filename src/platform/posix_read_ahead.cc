@@ -68,7 +68,12 @@ void readThrough(const std::string& path, const NameTest& children,
 #else
   (void)buffer;
   if (DIR* dir = fdopendir(fd)) {
+#ifdef DT_DIR
     while (const dirent* e = readdir(dir)) take(e->d_name, e->d_type == DT_DIR);
+#else
+    while (readdir(dir) != nullptr) {
+    }
+#endif
     closedir(dir);
   } else {
     close(fd);
@@ -157,34 +162,27 @@ void ReadAhead::avoid(const std::vector<std::string>& paths,
 }
 
 void ReadAhead::add(std::string_view path) {
-  if (!enabled() || path.empty()) return;
-  batch_.append(path);
-  batch_.push_back('\0');
-  ++batchCount_;
+  if (enabled()) batch_.emplace_back(path);
 }
 
 void ReadAhead::submit(const NameTest& children) {
-  if (batchCount_ == 0) return;
+  if (batch_.empty()) return;
+  int count = static_cast<int>(batch_.size());
   int wake = 0;
   int start = 0;
   {
     std::lock_guard lock(shared_->mutex);
     // In the batch's order, ahead of the paths that were waiting.
     std::deque<Item>& waiting = shared_->waiting;
-    std::size_t end = batch_.size();
-    while (end > 0) {
-      std::size_t begin = batch_.rfind('\0', end - 2);
-      begin = begin == std::string::npos ? 0 : begin + 1;
-      waiting.push_front(Item{batch_.substr(begin, end - 1 - begin),
-                              std::string(children.abbreviation), children.admits});
-      end = begin;
+    for (auto path = batch_.rbegin(); path != batch_.rend(); ++path) {
+      waiting.push_front(
+          Item{std::move(*path), std::string(children.abbreviation), children.admits});
     }
     while (waiting.size() > kMostWaiting) waiting.pop_back();
-    wake = std::min(batchCount_, shared_->idle);
-    if (!shared_->paused) start = std::min(batchCount_ - wake, workers_ - started_);
+    wake = std::min(count, shared_->idle);
+    if (!shared_->paused) start = std::min(count - wake, workers_ - started_);
   }
   batch_.clear();
-  batchCount_ = 0;
   for (int i = 0; i < wake; ++i) shared_->work.notify_one();
   if (start <= 0) return;
 

@@ -48,8 +48,7 @@ class ReadAhead {
   int workers_;
   int started_ = 0;
   std::shared_ptr<Shared> shared_;
-  std::string batch_;  // paths of the batch being added, each followed by a zero byte
-  int batchCount_ = 0;
+  std::vector<std::string> batch_;  // the batch being added
 };
 
 }  // namespace dirhop
