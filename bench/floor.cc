@@ -1,7 +1,9 @@
 // The floor of a search: given the directories that a run of z_subprg listed, in order, one per
-// line in a file, changes into each by its full path and reads all its entries with the calls the
-// search makes (chdir, opendir of ".", readdir, closedir; fstatat only for a visible entry whose
-// type is a link or unknown) and nothing else. No ranking, no output: the time the system needs.
+// line in a file, changes into each by its full path and reads all its entries with the C
+// library's directory stream (chdir, opendir of ".", readdir, closedir; fstatat only for a visible
+// entry whose type is a link or unknown) and nothing else. No ranking, no output: the time the
+// system needs. (On Linux the search itself reads the raw entries of "." with getdents64, which
+// spares the stream's own checks and buffer; the getdents mode below is the raw floor.)
 //
 // Usage: dirhop_floor LISTFILE [--count]   (--count prints listings, entries and lookups on stderr)
 //        dirhop_floor LISTFILE --getdents  the raw system-call floor: for each directory only

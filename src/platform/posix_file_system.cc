@@ -5,9 +5,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -40,15 +44,24 @@ class DirectoryResolver final : public EntryResolver {
   std::string name_;
 };
 
-EntryKind kindOf(const dirent& e) {
 #ifdef DT_DIR
-  if (e.d_type == DT_DIR) return EntryKind::kDirectory;
-  return e.d_type == DT_LNK || e.d_type == DT_UNKNOWN ? EntryKind::kUnknown : EntryKind::kOther;
-#else
-  (void)e;
-  return EntryKind::kUnknown;  // a listing without d_type (POSIX does not require it): look it up
-#endif
+EntryKind kindOf(unsigned char type) {
+  if (type == DT_DIR) return EntryKind::kDirectory;
+  return type == DT_LNK || type == DT_UNKNOWN ? EntryKind::kUnknown : EntryKind::kOther;
 }
+#endif
+
+#ifdef __linux__
+// An entry as getdents64 returns it.
+struct LinuxEntry {
+  std::uint64_t inode;
+  std::int64_t offset;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+constexpr std::size_t kEntryBuffer = 32 * 1024;
+#endif
 
 bool readPhysicalDir(std::string& absolute) {
   std::vector<char> buffer(4096);
@@ -200,21 +213,54 @@ class PosixFileSystem final : public FileSystem {
 
   Listing listCurrent(ListingSink& sink) override {
     if (inHelper_) return listInHelper(sink);
+#ifdef __linux__
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return fromError(errno);
+#else
     DIR* dir = opendir(".");
     if (dir == nullptr) return fromError(errno);
-    DirectoryResolver local(dirfd(dir));
+    int fd = dirfd(dir);
+#endif
+    DirectoryResolver local(fd);
     // A link may lead onto a file system that stalls: where there is one, links are looked at
     // by the helper.
     HelperResolver guarded(current_, [this](const std::string& path) { return lookUp(path); });
-    EntryResolver& resolver = guarded_ && !remote_.empty() ? static_cast<EntryResolver&>(guarded) : local;
+    EntryResolver& resolver =
+        guarded_ && !remote_.empty() ? static_cast<EntryResolver&>(guarded) : local;
+    auto deliver = [&](const char* name, EntryKind kind) {
+      if (name[0] != '.') sink.entry(name, kind, resolver);  // hidden, and "." and ".."
+    };
+    Listing outcome = Listing::kListed;
+#ifdef __linux__
+    // The raw entries into a buffer kept from listing to listing: no stream to allocate and
+    // check for each directory.
+    entries_.resize(kEntryBuffer);
+    for (;;) {
+      long got = syscall(SYS_getdents64, fd, entries_.data(), entries_.size());
+      if (got <= 0) {
+        if (got < 0) outcome = fromError(errno);
+        break;
+      }
+      for (long at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const LinuxEntry*>(entries_.data() + at);
+        deliver(e->name, kindOf(e->type));
+        at += e->length;
+      }
+    }
+    close(fd);
+#else
     errno = 0;
     while (const dirent* e = readdir(dir)) {
-      if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
-      sink.entry(e->d_name, kindOf(*e), resolver);
+#ifdef DT_DIR
+      deliver(e->d_name, kindOf(e->d_type));
+#else
+      deliver(e->d_name, EntryKind::kUnknown);  // POSIX does not require d_type: look it up
+#endif
       errno = 0;
     }
-    Listing outcome = errno == 0 ? Listing::kListed : fromError(errno);
+    if (errno != 0) outcome = fromError(errno);
     closedir(dir);
+#endif
     return outcome;
   }
 
@@ -358,6 +404,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ReadAhead> ahead_;
   bool aheadWaits_ = false;  // until the search has read from a disk
   std::string aheadPath_;
+  std::vector<char> entries_;  // the raw entries of the listing under way
   bool inHelper_ = false;  // the current directory is the helper's
   Listing stalled_ = Listing::kListed;  // how entering it in the helper went
 };
