@@ -38,8 +38,9 @@ teardown() { common_teardown; }
   for i in $(seq 100 299); do mkdir -p "e/a1/b$i"; done
   local seen=0 try
   for try in 1 2 3 4 5 6 7 8 9 10; do
+    # (A sanitizer build's leak check cannot work beneath a tracer.)
     DIRHOP_DRIVE_E=$T/e DIRHOP_READ_AHEAD=4 DIRHOP_SKIP="$T/e/a2/bx:node_modules-b" \
-      run_cmd strace -f -qq -e trace=open,openat -o "$T.trace" "$Z_SUBPRG" e: a b zz
+      ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 run_cmd strace -f -qq -e trace=open,openat -o "$T.trace" "$Z_SUBPRG" e: a b zz
     expect 1 "" $'searching E:\n\r'"$NOT_FOUND"
     if grep -E "\"$T/e/a2/bx\"|node_modules-b\"" "$T.trace"; then return 1; fi
     if grep -q "\"$T/e/a3/by\"" "$T.trace"; then seen=1; break; fi
