@@ -234,15 +234,17 @@ class PosixFileSystem final : public FileSystem {
 #ifdef __linux__
     // The raw entries into a buffer kept from listing to listing: no stream to allocate and
     // check for each directory.
-    entries_.resize(kEntryBuffer);
+    // Not zeroed: the system writes only the part a listing fills, and a page untouched costs
+    // nothing.
+    if (!entries_) entries_.reset(new char[kEntryBuffer]);
     for (;;) {
-      long got = syscall(SYS_getdents64, fd, entries_.data(), entries_.size());
+      long got = syscall(SYS_getdents64, fd, entries_.get(), kEntryBuffer);
       if (got <= 0) {
         if (got < 0) outcome = fromError(errno);
         break;
       }
       for (long at = 0; at < got;) {
-        const auto* e = reinterpret_cast<const LinuxEntry*>(entries_.data() + at);
+        const auto* e = reinterpret_cast<const LinuxEntry*>(entries_.get() + at);
         deliver(e->name, kindOf(e->type));
         at += e->length;
       }
@@ -404,7 +406,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ReadAhead> ahead_;
   bool aheadWaits_ = false;  // until the search has read from a disk
   std::string aheadPath_;
-  std::vector<char> entries_;  // the raw entries of the listing under way
+  std::unique_ptr<char[]> entries_;  // the raw entries of the listing under way
   bool inHelper_ = false;  // the current directory is the helper's
   Listing stalled_ = Listing::kListed;  // how entering it in the helper went
 };
