@@ -79,7 +79,11 @@ class RandomTree {
   }
 
  private:
-  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  // The engine's numbers are the same with every C++ library; a distribution's are not, and the
+  // trees must be.
+  int pick(int low, int high) {
+    return low + static_cast<int>(random_() % static_cast<unsigned>(high - low + 1));
+  }
 
   std::string name() {
     static const char kLetters[] = "abcAB";
@@ -90,7 +94,8 @@ class RandomTree {
 
   void grow(const std::string& dir, int depth) {
     dirs_.push_back(dir);
-    int entries = depth >= 5 || dirs_.size() > 300 ? 0 : pick(1, 6);
+    // Wide near the top, so that searches have levels of several candidates to walk.
+    int entries = depth >= 5 || dirs_.size() > 300 ? 0 : depth < 2 ? pick(3, 8) : pick(0, 5);
     for (int i = 0; i < entries; ++i) {
       std::string path = dir + "/" + name();
       if (fs::exists(fs::symlink_status(path))) continue;
