@@ -42,8 +42,8 @@ struct LinuxEntry {
 // Each visible subdirectory that `children` admits (`skipped`: the names the user excludes) goes
 // to `subdirectories`.
 void readThrough(const std::string& path, const NameTest& children,
-                 const std::vector<std::string>& skipped, char* buffer,
-                 std::vector<std::string>& subdirectories) {
+                 const std::vector<std::string>& skipped, const std::atomic<bool>& stopping,
+                 char* buffer, std::vector<std::string>& subdirectories) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return;
   auto take = [&](const char* name, bool isDirectory) {
@@ -55,7 +55,7 @@ void readThrough(const std::string& path, const NameTest& children,
     child += name;
   };
 #ifdef __linux__
-  for (;;) {
+  while (!stopping) {  // a directory of a million entries is not read to the end after the search
     long got = syscall(SYS_getdents64, fd, buffer, kEntryBuffer);
     if (got <= 0) break;
     for (long at = 0; at < got;) {
@@ -119,12 +119,12 @@ struct ReadAhead::Shared {
       // read the parent reads them next, in the order listed.
       NameTest children{item.abbreviation, item.admits};
       subdirectories.clear();
-      readThrough(item.path, children, avoidedNames, buffer, subdirectories);
+      readThrough(item.path, children, avoidedNames, stopping, buffer, subdirectories);
       for (const std::string& child : subdirectories) {
         if (stopping || paused) break;  // read without the lock: at worst one more directory
         // A mount point below (a network file system may never answer), or an excluded path.
         if (!liesUnder(child, avoidedPaths)) {
-          readThrough(child, NameTest{}, avoidedNames, buffer, none);
+          readThrough(child, NameTest{}, avoidedNames, stopping, buffer, none);
         }
       }
       item = Item();  // freed outside the lock
@@ -134,24 +134,25 @@ struct ReadAhead::Shared {
   }
 };
 
-void* ReadAhead::runWorker(void* argument) {
-  // The worker holds the state it shares, so that it may outlive the search that started it.
-  auto* shared = static_cast<std::shared_ptr<Shared>*>(argument);
-  (*shared)->serve();
-  delete shared;
+void* ReadAhead::runWorker(void* shared) {
+  static_cast<Shared*>(shared)->serve();
   return nullptr;
 }
 
 ReadAhead::ReadAhead(int workers) : workers_(std::max(0, workers)) {
-  if (workers_ > 0) shared_ = std::make_shared<Shared>();
+  if (workers_ > 0) shared_ = std::make_unique<Shared>();
 }
 
 ReadAhead::~ReadAhead() {
   if (!shared_) return;
-  std::lock_guard lock(shared_->mutex);
-  shared_->stopping = true;
-  shared_->waiting.clear();
-  shared_->work.notify_all();
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+    shared_->waiting.clear();
+    shared_->work.notify_all();
+  }
+  // Nothing of a worker outlives the search: no thread, no stack, no buffer.
+  for (pthread_t thread : threads_) pthread_join(thread, nullptr);
 }
 
 void ReadAhead::avoid(const std::vector<std::string>& paths,
@@ -180,7 +181,8 @@ void ReadAhead::submit(const NameTest& children) {
     }
     while (waiting.size() > kMostWaiting) waiting.pop_back();
     wake = std::min(count, shared_->idle);
-    if (!shared_->paused) start = std::min(count - wake, workers_ - started_);
+    if (!shared_->paused)
+      start = std::min(count - wake, workers_ - static_cast<int>(threads_.size()));
   }
   batch_.clear();
   for (int i = 0; i < wake; ++i) shared_->work.notify_one();
@@ -193,16 +195,11 @@ void ReadAhead::submit(const NameTest& children) {
   pthread_sigmask(SIG_SETMASK, &all, &before);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_attr_setstacksize(&attributes, kWorkerStack);
   for (int i = 0; i < start; ++i) {
-    auto* held = new std::shared_ptr<Shared>(shared_);
     pthread_t thread;
-    if (pthread_create(&thread, &attributes, runWorker, held) != 0) {
-      delete held;  // fewer workers; the search does not need them
-      break;
-    }
-    ++started_;
+    if (pthread_create(&thread, &attributes, runWorker, shared_.get()) != 0) break;  // fewer
+    threads_.push_back(thread);
   }
   pthread_attr_destroy(&attributes);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -5,6 +5,8 @@
 // messages and its work are therefore those of a search without read-ahead.
 #pragma once
 
+#include <pthread.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +20,7 @@ class ReadAhead {
  public:
   // Up to `workers` threads, started when there is work for them; 0 for none.
   explicit ReadAhead(int workers);
-  // Asks the workers to stop and leaves them: one may be waiting for a slow disk.
+  // Stops the workers and waits for them: each ends at its next chunk of entries.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -46,8 +48,8 @@ class ReadAhead {
   struct Shared;
   static void* runWorker(void* shared);
   int workers_;
-  int started_ = 0;
-  std::shared_ptr<Shared> shared_;
+  std::vector<pthread_t> threads_;
+  std::unique_ptr<Shared> shared_;
   std::vector<std::string> batch_;  // the batch being added
 };
 
