@@ -5,9 +5,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/syscall.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix_entries.h"
 #include "platform/posix_helper.h"
 #include "platform/posix_read_ahead.h"
 
@@ -49,18 +47,6 @@ EntryKind kindOf(unsigned char type) {
   if (type == DT_DIR) return EntryKind::kDirectory;
   return type == DT_LNK || type == DT_UNKNOWN ? EntryKind::kUnknown : EntryKind::kOther;
 }
-#endif
-
-#ifdef __linux__
-// An entry as getdents64 returns it.
-struct LinuxEntry {
-  std::uint64_t inode;
-  std::int64_t offset;
-  unsigned short length;
-  unsigned char type;
-  char name[1];
-};
-constexpr std::size_t kEntryBuffer = 32 * 1024;
 #endif
 
 bool readPhysicalDir(std::string& absolute) {
@@ -237,18 +223,9 @@ class PosixFileSystem final : public FileSystem {
     // Not zeroed: the system writes only the part a listing fills, and a page untouched costs
     // nothing.
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
-    for (;;) {
-      long got = syscall(SYS_getdents64, fd, entries_.get(), kEntryBuffer);
-      if (got <= 0) {
-        if (got < 0) outcome = fromError(errno);
-        break;
-      }
-      for (long at = 0; at < got;) {
-        const auto* e = reinterpret_cast<const LinuxEntry*>(entries_.get() + at);
-        deliver(e->name, kindOf(e->type));
-        at += e->length;
-      }
-    }
+    auto take = [&](const char* name, unsigned char type) { deliver(name, kindOf(type)); };
+    int error = readEntries(fd, entries_.get(), take, [] { return true; });
+    if (error != 0) outcome = fromError(error);
     close(fd);
 #else
     errno = 0;

@@ -5,9 +5,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/syscall.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/posix_entries.h"
 #include "platform/posix_helper.h"
 
 namespace dirhop {
@@ -24,19 +22,9 @@ namespace {
 
 // Paths waiting beyond this many are the furthest from the search: they are dropped.
 constexpr std::size_t kMostWaiting = 256;
-constexpr std::size_t kEntryBuffer = 32 * 1024;
 constexpr std::size_t kWorkerStack = 128 * 1024;
 // Subdirectories read after one directory: the search would spend a while on these already.
 constexpr std::size_t kMostChildren = 32;
-
-// The entries of a directory as getdents64 returns them.
-struct LinuxEntry {
-  std::uint64_t inode;
-  std::int64_t offset;
-  unsigned short length;
-  unsigned char type;
-  char name[1];
-};
 
 // Reads every entry of the directory `path` and keeps none: what stays is the system's cache.
 // Each visible subdirectory that `children` admits (`skipped`: the names the user excludes) goes
@@ -55,15 +43,10 @@ void readThrough(const std::string& path, const NameTest& children,
     child += name;
   };
 #ifdef __linux__
-  while (!stopping) {  // a directory of a million entries is not read to the end after the search
-    long got = syscall(SYS_getdents64, fd, buffer, kEntryBuffer);
-    if (got <= 0) break;
-    for (long at = 0; at < got;) {
-      const auto* e = reinterpret_cast<const LinuxEntry*>(buffer + at);
-      take(e->name, e->type == DT_DIR);
-      at += e->length;
-    }
-  }
+  // A directory of a million entries is not read to the end after the search.
+  readEntries(
+      fd, buffer, [&](const char* name, unsigned char type) { take(name, type == DT_DIR); },
+      [&] { return !stopping; });
   close(fd);
 #else
   (void)buffer;
