@@ -3,10 +3,10 @@
 # packs the three with a short README. No tests are built here: the Linux build runs this
 # program under wine (tests/windows/run).
 add_library(dirhop_windows STATIC
-  src/platform/windows_console.cc
-  src/platform/windows_file_system.cc
-  src/platform/windows_memory.cc
-  src/platform/windows_text.cc)
+  src/platform/windows/console.cc
+  src/platform/windows/file_system.cc
+  src/platform/windows/memory.cc
+  src/platform/windows/text.cc)
 target_include_directories(dirhop_windows PUBLIC src)
 
 add_executable(z_subprg src/windows_main.cc)

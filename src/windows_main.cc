@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/argument_split.h"
+#include "platform/windows/argument_split.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
-#include "platform/windows_text.h"
+#include "platform/windows/text.h"
 #include "search/messages.h"
 #include "search/program.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/posix_entries.h"
-#include "platform/posix_helper.h"
-#include "platform/posix_read_ahead.h"
+#include "platform/posix/entry_reader.h"
+#include "platform/posix/stall_guard.h"
+#include "platform/posix/read_ahead.h"
 
 namespace dirhop {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/argument_split.h"
+#include "platform/windows/argument_split.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/windows_text.h"
+#include "platform/windows/text.h"
 
 namespace dirhop {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "platform/windows_text.h"
+#include "platform/windows/text.h"
 
 namespace dirhop {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix_helper.h"
+#include "platform/posix/stall_guard.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
-#include "platform/posix_read_ahead.h"
+#include "platform/posix/read_ahead.h"
 
 #ifndef SOCK_CLOEXEC  // macOS: the helper is forked and starts no program, so nothing inherits it
 #define SOCK_CLOEXEC 0

@@ -1,4 +1,4 @@
-#include "platform/posix_read_ahead.h"
+#include "platform/posix/read_ahead.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/posix_entries.h"
-#include "platform/posix_helper.h"
+#include "platform/posix/entry_reader.h"
+#include "platform/posix/stall_guard.h"
 
 namespace dirhop {
 namespace {
