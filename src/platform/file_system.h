@@ -70,8 +70,8 @@ class FileSystem {
 
   virtual const PlatformTraits& traits() const = 0;
 
-  // Lists the current directory. Hidden entries are not delivered; a directory that cannot be
-  // read delivers nothing. Nothing stays open once this returns.
+  // Lists the current directory. Hidden entries, "." and ".." are not delivered; a directory that
+  // cannot be read delivers nothing. Nothing stays open once this returns.
   virtual Listing listCurrent(ListingSink& sink) = 0;
 
   // Makes `path` (absolute from the root of the current drive) the current directory. A directory

@@ -197,10 +197,6 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   if (!wait(msPerListing) || !wait(node->isLink ? 0 : node->slowMs)) return Listing::kTimedOut;
   if (node->fault) return Listing::kFailed;
   Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
-  if (!cwd_[drive_].empty()) {
-    sink.entry(".", EntryKind::kDirectory, resolver);
-    sink.entry("..", EntryKind::kDirectory, resolver);
-  }
   for (const auto& child : node->children) {
     if (child->hidden) continue;
     EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;

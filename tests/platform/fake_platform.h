@@ -1,7 +1,7 @@
 // An in-memory platform that behaves like a drive-letter system: backslash paths, drives A to Z
-// with a drive map, case-insensitive names, listings in the order the test gives (with "." and
-// ".." ahead of a subdirectory's entries), a screen buffer and text-mode standard output. It logs
-// every call so tests can check how the search walked.
+// with a drive map, case-insensitive names, listings in the order the test gives (never "." or
+// "..", as the seam promises), a screen buffer and text-mode standard output. It logs every call
+// so tests can check how the search walked.
 #pragma once
 
 #include <cstdint>

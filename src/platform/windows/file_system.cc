@@ -114,6 +114,8 @@ class WindowsFileSystem final : public FileSystem {
   void deliver(const WIN32_FIND_DATAW& data, ListingSink& sink, EntryResolver& resolver) const {
     DWORD attributes = data.dwFileAttributes;
     if ((attributes & kNotListed) != 0) return;
+    std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") return;  // every directory but a root holds them
     EntryKind kind = EntryKind::kOther;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
