@@ -58,7 +58,7 @@ EOF
       ;;
     fish) cat >"$DRIVER" <<'EOF'
 source $FILE
-builtin cd -- $START; or exit 99
+cd $START; or exit 99
 test $FUNC = none; and exit 0
 $FUNC $argv
 set -l st $status
@@ -356,4 +356,70 @@ nothing_left() {
   DIRHOP_Z_DRIVES=c: run_in "$T" jump abc
   [ "$status_" = 0 ]
   pwd_is "$T/tree/abc"
+}
+
+# ---- The reflexes: bash, zsh, fish and nushell (the files of dirhop.bash, .zsh, .fish, .nu) ----
+
+@test "z alone, z -, z .., a path and --help go where cd goes; everything else searches" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish | nu) ;; *) skip "this table covers bash, zsh, fish and nushell" ;; esac
+  # ".." and "lib" are also abbreviations: a subdirectory of sub holds ".." ("a..b"), and sub
+  # itself holds "lib", which the search (from drive T) does not reach.
+  mkdir -p "$T/home/projects/x" "$T/w/sub/a..b" "$T/w/sub/lib" "$T/w/lib/deep"
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/w
+  # start | function | arguments (blank-separated; ~ stands for $HOME) | where $PWD ends
+  local cases=(
+    "$T/w/sub|z||$T/home"
+    "$T/w/sub|y||/"
+    "$T/w/sub|z|..|$T/w"
+    "$T/w/sub|z|.|$T/w/sub"
+    "$T/w|z|sub/lib|$T/w/sub/lib"
+    "$T/w/sub|z|../lib|$T/w/lib"
+    "$T/w/sub|z|$T/w/lib/deep|$T/w/lib/deep"
+    "$T/w/sub|y|$T/w/lib|$T/w/lib"
+    "$T/w/sub|z|~/projects|$T/home/projects"
+    "$T/w/sub|z|lib|$T/w/lib"
+    "$T/w/sub|z|.li|$T/w/sub/lib"
+    "$T/w|z|.li de|$T/w/lib/deep"
+  )
+  local c start func args want failed=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    local -a argv=()
+    read -r -a argv <<<"$args"
+    argv=("${argv[@]/#\~/$HOME}") # the shell's own tilde expansion, before the function runs
+    run_in "$start" "$func" "${argv[@]}"
+    if [ "$status_" != 0 ] || ! pwd_is "$want"; then
+      echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
+      failed=1
+    fi
+  done
+  # A path that names no directory is a search, which fails on its "/".
+  run_in "$T/w" z no/such
+  [[ $status_ != 0 && $screen == *"Use blank instead of backslash or slash!"* ]] || { echo "no/such: $status_ $screen"; failed=1; }
+  pwd_is "$T/w" || failed=1
+  [ "$failed" -eq 0 ]
+}
+
+@test "z - returns to the directory before the jump, as cd - does" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish | nu) ;; *) skip "this table covers bash, zsh, fish and nushell" ;; esac
+  mkdir -p "$T/w/a/b" "$T/w/a/-x"
+  # The driver's cd from here to START is the one before: z - leads back here.
+  cd "$T"
+  run_in "$T/w/a" z -
+  [ "$status_" = 0 ]
+  pwd_is "$T"
+  # "-" as one of several words is an abbreviation: the search finds "-x".
+  run_in "$T/w" z . -
+  [ "$status_" = 0 ] || { echo "$status_ $screen"; return 1; }
+  pwd_is "$T/w/a/-x"
+}
+
+@test "z --help shows the program's help" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish | nu) ;; *) skip "this table covers bash, zsh, fish and nushell" ;; esac
+  local want
+  want=$(z_subprg --help 2>/dev/null) || skip "z_subprg has no --help yet"
+  run_in "$T" z --help
+  [ "$status_" = 0 ]
+  [ "$(cat "$OUT/stdout")" = "$want" ]
+  pwd_is "$T"
 }
