@@ -166,3 +166,40 @@ end' ;;
 $names
 --" ] || { printf 'got:\n%s\nscreen:\n%s\n' "$output" "$(cat "$T/.screen")"; return 1; }
 }
+
+@test "bash: an older bash than the file needs gets a message and nothing defined" {
+  [ "$DIRHOP_TEST_SHELL" = bash ] || skip "the version check is bash's"
+  # This bash stands for an older one: the file, with the version it needs raised past it.
+  sed 's/< 404))/< 9999))/' "$FILE" >"$T/old.bash"
+  ! cmp -s "$FILE" "$T/old.bash"
+  in_shell ". $T/old.bash; echo \"status:\$?\"; declare -F | grep -c dirhop; complete -p z 2>&1 | wc -l"
+  [ "$output" = $'status:1\n0\n1' ] || { echo "$output"; return 1; }
+  grep -qx "dirhop: dirhop.bash needs bash 4.4 or later (this is $BASH_VERSION); nothing is defined" "$T/.screen"
+}
+
+@test "bash completion: search order, the cut with its last entry, quoted words, a relative first word" {
+  [ "$DIRHOP_TEST_SHELL" = bash ] || skip "these rows are bash's"
+  local i
+  mkdir -p "$HOME/many" "$HOME/my dir/sub" "$HOME/w/tests/e2e" "$HOME/tests"
+  for i in $(seq 1 120); do mkdir "$HOME/many/d$((1000 - i))"; done
+  # line typed | what COMPREPLY holds, one a line (sed: the first and last kept)
+  local code='. "$FILE"
+show() { COMP_LINE=$1 COMP_POINT=${#1}; COMPREPLY=(); _dirhop_complete_z; printf "%s\n" "${COMPREPLY[@]}" --; }
+show "z many d"
+show "z my\ dir s"
+show "z '"'"'my dir'"'"' s"
+show "z \"my dir\" s"
+show "z \$'"'"'my dir'"'"' s"
+cd "$HOME/w"; show "z .te"
+complete -p z'
+  in_shell "$code"
+  local first_five last_two
+  first_five=$(sed -n 1,5p <<<"$output")
+  # The listing order of the system, not sorted: the same as z_subprg gives.
+  local want_order
+  want_order=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_DRIVE_H=$HOME z_subprg h: many d 2>/dev/null | tr '\0' '\n' | sed 's|.*/||' | sed -n 1,5p)
+  [ "$first_five" = "$want_order" ] || { echo "order: $first_five / $want_order"; return 1; }
+  [ "$(sed -n 101p <<<"$output")" = "(and 20 more: type more letters)" ] || { sed -n 95,110p <<<"$output"; return 1; }
+  [ "$(sed -n 102,999p <<<"$output")" = $'--\nsub\n--\nsub\n--\nsub\n--\nsub\n--\n.tests\n--\ncomplete -o nosort -F _dirhop_complete_z z' ] ||
+    { sed -n '102,$p' <<<"$output"; cat "$T/.screen"; return 1; }
+}
