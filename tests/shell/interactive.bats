@@ -203,3 +203,95 @@ complete -p z'
   [ "$(sed -n 102,999p <<<"$output")" = $'--\nsub\n--\nsub\n--\nsub\n--\nsub\n--\n.tests\n--\ncomplete -o nosort -F _dirhop_complete_z z' ] ||
     { sed -n '102,$p' <<<"$output"; cat "$T/.screen"; return 1; }
 }
+
+# ---- Through a terminal: tmux runs the shell, the test types and reads the screen ----
+
+# tmux_shell: starts the shell in a terminal of 150x40 with the file loaded, a function s N that
+# writes $PWD to $T/pwd.N, and (zsh) the completion system.
+tmux_shell() {
+  command -v tmux >/dev/null || skip "tmux is not installed"
+  TMUX_SOCK=dirhop-$$-$BATS_TEST_NUMBER
+  export TMUX_SOCK T
+  local load
+  case $DIRHOP_TEST_SHELL in
+    bash) load='. "$FILE"; s() { printf %s "$PWD" >"$T/pwd.$1"; }; PS1="$ "' ;;
+    zsh) load='autoload -Uz compinit && compinit -u -D; . "$FILE"; s() { printf %s "$PWD" >"$T/pwd.$1" }; PS1="$ "' ;;
+    fish) load='source $FILE; function s; printf %s $PWD >$T/pwd.$argv[1]; end; function fish_prompt; echo "\$ "; end; set -g fish_greeting' ;;
+  esac
+  tmux -L "$TMUX_SOCK" -f /dev/null new-session -d -x 150 -y 40 "${SHELL_CMD[*]}"
+  tmux -L "$TMUX_SOCK" set-option -g status off
+  tmux_type "$load" Enter
+  tmux_type "cd $T" Enter
+}
+
+tmux_type() { tmux -L "$TMUX_SOCK" send-keys -- "$@"; }
+tmux_screen() { tmux -L "$TMUX_SOCK" capture-pane -p; }
+
+# tmux_wait TEXT: waits (up to 10 s) until the screen shows TEXT.
+tmux_wait() {
+  local i
+  for i in $(seq 100); do
+    [[ $(tmux_screen) == *"$1"* ]] && return 0
+    sleep 0.1
+  done
+  echo "the screen never showed [$1]:"
+  tmux_screen
+  return 1
+}
+
+# tmux_pwd N: waits for s N and prints what it wrote.
+tmux_pwd() {
+  local i
+  for i in $(seq 100); do
+    [ -e "$T/pwd.$1" ] && { cat "$T/pwd.$1"; return 0; }
+    sleep 0.1
+  done
+  echo "no pwd.$1; the screen:" >&2
+  tmux_screen >&2
+  return 1
+}
+
+teardown_tmux() {
+  [ -z "${TMUX_SOCK-}" ] || tmux -L "$TMUX_SOCK" kill-server 2>/dev/null || :
+}
+
+@test "zi through fzf on a terminal: preview, a single match at once, Esc, DIRHOP_FZF_OPTS, a quiet query line" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "zi is defined for bash, zsh and fish" ;; esac
+  command -v fzf >/dev/null || skip "fzf is not installed"
+  # Two matches of "it" (xit ranks second): the first is highlighted, and its preview lists what it holds. Its name
+  # would run something, or split, if the preview took it as code.
+  mkdir -p "$HOME/projects/it's \$(touch marker) x" "$HOME/projects/xit"
+  touch "$HOME/projects/it's \$(touch marker) x/inside_it"
+  tmux_shell
+  export DIRHOP_FZF_OPTS="--prompt='pick it> '"
+  tmux_type "export DIRHOP_FZF_OPTS=\"--prompt='pick it> '\"" Enter
+  tmux_type "zi projects it" Enter
+  tmux_wait "inside_it" || { teardown_tmux; return 1; }
+  local screen
+  screen=$(tmux_screen)
+  # The prompt of DIRHOP_FZF_OPTS, nothing typed after it, and nothing of the search.
+  [[ $screen == *"pick it> "* ]] || { echo "$screen"; teardown_tmux; return 1; }
+  local query
+  query=$(grep 'pick it> ' <<<"$screen" | sed 's/.*pick it> //; s/[╰│].*//; s/ *$//')
+  [ -z "$query" ] || { echo "query line: [$query]"; teardown_tmux; return 1; }
+  [[ $screen != *searching* ]] || { echo "$screen"; teardown_tmux; return 1; }
+  # Esc: nothing picked, status 1, the directory stays.
+  tmux_type Escape
+  sleep 0.5 # a key typed at once after Esc would make it Alt and that key
+  local st='$?'
+  [ "$DIRHOP_TEST_SHELL" = fish ] && st='$status'
+  tmux_type "echo st=$st; s 1" Enter
+  [ "$(tmux_pwd 1)" = "$T" ] || { teardown_tmux; return 1; }
+  tmux_wait "st=1" || { teardown_tmux; return 1; }
+  # Enter takes the highlighted one.
+  tmux_type "zi projects it" Enter
+  tmux_wait "inside_it" || { teardown_tmux; return 1; }
+  tmux_type Enter
+  tmux_type "s 2" Enter
+  [ "$(tmux_pwd 2)" = "$HOME/projects/it's \$(touch marker) x" ] || { teardown_tmux; return 1; }
+  # A single match: no chooser at all.
+  tmux_type "zi projects srv; s 3" Enter
+  [ "$(tmux_pwd 3)" = "$HOME/projects/srv" ] || { teardown_tmux; return 1; }
+  teardown_tmux
+  [ -z "$(find "$T" -name marker)" ]
+}
