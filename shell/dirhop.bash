@@ -201,9 +201,22 @@ _dirhop_split() {
     _dirhop_words+=("$_dirhop_word")
 }
 
+# Sets the caller's _dirhop_word to the longest part of the name $1 that holds no backslash: an
+# abbreviation cannot hold one, and that part still admits the name.
+_dirhop_piece() {
+    local _dirhop_rest=$1 _dirhop_part
+    _dirhop_word=''
+    while :; do
+        _dirhop_part=${_dirhop_rest%%\\*}
+        ((${#_dirhop_part} <= ${#_dirhop_word})) || _dirhop_word=$_dirhop_part
+        [[ $_dirhop_rest == *\\* ]] || break
+        _dirhop_rest=${_dirhop_rest#*\\}
+    done
+}
+
 # Completion: the last components of every match of the words up to the cursor, in search
-# order, each name once, quoted for the command line; at most 100, and then a last entry that
-# says how many more there are. A first word that starts a relative search keeps its ".".
+# order, each name once, quoted for the command line (a name with a backslash: its longest part
+# without one); at most 100, and then a last entry that says how many more there are. A first word that starts a relative search keeps its ".".
 # Nothing for a drive argument.
 _dirhop_complete() {
     local _dirhop_path _dirhop_word _dirhop_quoted _dirhop_kept='' _dirhop_more=0
@@ -229,6 +242,7 @@ _dirhop_complete() {
             ((++_dirhop_more))
             continue
         fi
+        [[ $_dirhop_word != *\\* ]] || _dirhop_piece "$_dirhop_word"
         ((${#_dirhop_words[@]} == 2)) && [[ ${_dirhop_words[1]} == .* ]] && _dirhop_word=.$_dirhop_word
         builtin printf -v _dirhop_quoted %q "$_dirhop_word"
         [[ $_dirhop_quoted != "$_dirhop_kept"* ]] || _dirhop_quoted=${_dirhop_quoted#"$_dirhop_kept"}

@@ -136,12 +136,20 @@ function __dirhop_complete
         test -n "$name"; or continue
         contains -- $name $names; and continue
         set -a names $name
+        # An abbreviation cannot hold a backslash: the longest part without one admits the name.
+        set -l word $name
+        if string match -q -r -- '\\\\' $name
+            set word ''
+            for part in (string split -- \\ $name)
+                test (string length -- $part) -gt (string length -- $word); and set word $part
+            end
+        end
         set -l parent (string sub -l (math (string length -- $found) - (string length -- $name) - 1) -- $found | string collect)
         test -n "$parent"; or set parent /
         if test -n "$HOME"; and string match -q -- "$HOME" $parent; or string match -q -- "$HOME/*" $parent
             set parent "~"(string sub -s (math (string length -- $HOME) + 1) -- $parent)
         end
-        printf '%s\t%s\n' $dot$name (string replace -a -r -- '[\x00-\x1f\x7f]' '?' $parent)
+        printf '%s\t%s\n' $dot$word (string replace -a -r -- '[\x00-\x1f\x7f]' '?' $parent)
         set -q names[100]; and break
     end
 end

@@ -136,7 +136,7 @@ _dirhop_choose() {
 # with the word: when they have no longer common beginning, the first Tab only lists them (the
 # word stays as typed) and the next one steps through them.
 _dirhop_complete() {
-    local found name parent
+    local found name parent piece part
     local -a reply names shown
     local -A seen
     [[ ${(Q)words[CURRENT]} == ?:* ]] && return 1
@@ -145,6 +145,14 @@ _dirhop_complete() {
         name=${found:t}
         [[ -n $name && -z ${seen[$name]-} ]] || continue
         seen[$name]=1
+        if [[ $name == *\\* ]]; then
+            # An abbreviation cannot hold a backslash: the longest part without one admits it.
+            piece=
+            for part in "${(@s:\:)name}"; do
+                if (( $#part > $#piece )); then piece=$part; fi
+            done
+            name=$piece
+        fi
         (( CURRENT == 2 )) && [[ ${(Q)words[2]} == .* ]] && name=.$name
         parent=${found:h}
         [[ $parent == $HOME(/*|) ]] && parent="~${parent#$HOME}"

@@ -295,3 +295,85 @@ teardown_tmux() {
   teardown_tmux
   [ -z "$(find "$T" -name marker)" ]
 }
+
+@test "completion on a terminal: the word kept or replaced, where each name is, quoted words" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "completion is defined for bash, zsh and fish" ;; esac
+  mkdir -p "$HOME/projects/my src/sub" "$HOME/w/tests/e2e" "$HOME/tests"
+  tmux_shell
+  # A relative first word keeps its dot: .te becomes .tests, which is ./tests, not ~/tests.
+  tmux_type "cd $HOME/w" Enter
+  tmux_type "z .te" Tab
+  tmux_type "; s 1" Enter
+  [ "$(tmux_pwd 1)" = "$HOME/w/tests" ] || { teardown_tmux; return 1; }
+  tmux_type "cd $T" Enter
+  local screen
+  case $DIRHOP_TEST_SHELL in
+    zsh) # No common beginning: the first Tab lists, each name beside its place, and the word stays.
+      tmux_type "z projects sr" Tab
+      tmux_wait "-- ~/projects" || { teardown_tmux; return 1; }
+      screen=$(tmux_screen)
+      [[ $screen == *'$ z projects sr'$'\n'* ]] || { echo "$screen"; teardown_tmux; return 1; }
+      [[ $screen == *"src  -- ~/projects"*"srv  -- ~/projects"*"my src  -- ~/projects"* ]] || { echo "$screen"; teardown_tmux; return 1; } ;;
+    fish) # Each name with its place as the description.
+      tmux_type "z projects sr" Tab
+      tmux_wait "(~/projects)" || { teardown_tmux; return 1; }
+      screen=$(tmux_screen)
+      [[ $screen == *"src  (~/projects)"*"srv  (~/projects)"* ]] || { echo "$screen"; teardown_tmux; return 1; } ;;
+    bash) # The search order (src before srv before "my src"), not sorted.
+      tmux_type "z projects sr" Tab Tab
+      tmux_wait 'my\ src' || { teardown_tmux; return 1; }
+      screen=$(tmux_screen)
+      grep -q 'src  *srv  *my\\ src' <<<"$screen" || { echo "$screen"; teardown_tmux; return 1; } ;;
+  esac
+  tmux_type C-u
+  [ "$DIRHOP_TEST_SHELL" = zsh ] && tmux_type C-g
+  # A quoted word before the one completed is read as the shell reads it.
+  tmux_type C-u "z projects 'my src' s" Tab
+  tmux_type "; s 2" Enter
+  [ "$(tmux_pwd 2)" = "$HOME/projects/my src/sub" ] || { teardown_tmux; return 1; }
+  teardown_tmux
+}
+
+@test "completion on a terminal: every hostile name is inserted so that the jump lands in it" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "completion is defined for bash, zsh and fish" ;; esac
+  # shellcheck source=../hostile_names.bash
+  source "${BATS_TEST_DIRNAME}/../hostile_names.bash"
+  hostile_names
+  local i=0 name want failed=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    mkdir -p "$T/hc/$i/$name"
+  done
+  # Drive T is the current directory: "z <Tab>" offers the name as a search from there.
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=.
+  tmux_shell
+  i=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    want=$T/hc/$i/$name
+    # fish cannot offer a name with a line feed: the word stays ".", which is cd's.
+    [ "$DIRHOP_TEST_SHELL" = fish ] && [[ $name == *$'\n'* ]] && want=$T/hc/$i
+    tmux_type "cd $T/hc/$i" Enter "z ." Tab
+    tmux_type "; s r$i" Enter
+    tmux_pwd "r$i" >/dev/null
+    if ! printf %s "$want" | cmp -s - "$T/pwd.r$i"; then
+      echo "relative $(printf %q "$name"): $(printf %q "$(cat "$T/pwd.r$i")")"
+      failed=1
+    fi
+    # The name as the first word of a search from the drive; "-" alone is cd's.
+    [ "$name" = - ] && continue
+    [ "$DIRHOP_TEST_SHELL" = fish ] && [[ $name == *$'\n'* ]] && continue
+    # fish inserts a completion that starts with ~ as it is, and then expands it.
+    [ "$DIRHOP_TEST_SHELL" = fish ] && [[ $name == '~'* ]] && continue
+    tmux_type "cd $T/hc/$i" Enter "z " Tab
+    tmux_type "; s d$i" Enter
+    tmux_pwd "d$i" >/dev/null
+    if ! printf %s "$want" | cmp -s - "$T/pwd.d$i"; then
+      echo "drive $(printf %q "$name"): $(printf %q "$(cat "$T/pwd.d$i")")"
+      failed=1
+    fi
+  done
+  teardown_tmux
+  [ -z "$(find "$T" -name marker)" ] || { echo "ran: $(find "$T" -name marker)"; failed=1; }
+  [ "$failed" -eq 0 ]
+}
