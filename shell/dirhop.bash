@@ -84,6 +84,11 @@ _dirhop_visible() {
     [[ $_dirhop_show == *\$\'* ]] || _dirhop_show=$1
 }
 
+# Puts back the trap of SIGINT that the caller's _dirhop_trap holds (none: the default).
+_dirhop_untrap() {
+    eval "${_dirhop_trap:-trap - INT}"
+}
+
 # Sets the caller's _dirhop_dir to the entry of the caller's _dirhop_list that the user picks
 # from a numbered menu on the terminal: Enter takes the first. Fails when the answer is no number
 # shown, or Ctrl-C ends it.
@@ -96,13 +101,15 @@ _dirhop_menu() {
         done
         builtin printf 'number (Enter: 1)? '
     } >/dev/tty || return
-    # Ctrl-C ends the answer, not the command line: the user's own trap comes back after it.
+    # Ctrl-C ends the menu with status 1, not the command line with 130: the trap puts the user's
+    # own trap back and returns from here.
     _dirhop_trap=$(trap -p INT)
-    trap : INT
+    # shellcheck disable=SC2064 # the trap is set here, for this read only
+    trap "_dirhop_untrap; _dirhop_cancel=1; builtin echo >/dev/tty; return 1" INT
     IFS= read -r _dirhop_answer </dev/tty
     _dirhop_status=$?
-    eval "${_dirhop_trap:-trap - INT}"
-    ((_dirhop_status == 0)) || { builtin echo >/dev/tty; return 1; }
+    _dirhop_untrap
+    ((_dirhop_status == 0)) || return 1
     [[ -n $_dirhop_answer ]] || _dirhop_answer=1
     [[ $_dirhop_answer =~ ^[0-9]+$ ]] && ((10#$_dirhop_answer >= 1 &&
         10#$_dirhop_answer <= ${#_dirhop_list[@]})) || return 1
@@ -131,14 +138,15 @@ _dirhop_fzf() {
 # (through fzf, or a numbered menu) and changes to it. Returns 1 when nothing was picked. The
 # search ends before the chooser opens, so nothing of it is drawn over the chooser.
 _dirhop_choose() {
-    local _dirhop_dir="" _dirhop_fzf=${DIRHOP_FZF-fzf}
+    local _dirhop_dir="" _dirhop_fzf=${DIRHOP_FZF-fzf} _dirhop_cancel=""
     local -a _dirhop_argv _dirhop_list
     [[ $# -ne 2 || $2 != --help ]] || { command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help; return; }
     _dirhop_args "$@"
     mapfile -d '' -t _dirhop_list < <(_dirhop_matches)
     ((${#_dirhop_list[@]})) || return 1
     if [[ -z $_dirhop_fzf ]] || { [[ -z ${DIRHOP_FZF+set} ]] && ! type -P fzf >/dev/null; }; then
-        _dirhop_menu || return
+        # A return from a trap loses its status: Ctrl-C is told by _dirhop_cancel.
+        _dirhop_menu && [[ -z $_dirhop_cancel ]] || return 1
     elif type -P -- "$_dirhop_fzf" >/dev/null; then
         _dirhop_fzf "$_dirhop_fzf" || return
     else

@@ -82,19 +82,19 @@ function __dirhop_choose
     end
     set -l fzf fzf
     set -q DIRHOP_FZF; and set fzf "$DIRHOP_FZF"
-    set -l list
-    __dirhop_run all $argv | while read -l -z item
-        set -a list $item
-    end
+    # string split0, not read -z in a loop, which loses the bytes of a name that are no
+    # characters.
+    set -l list (__dirhop_run all $argv | string split0)
     set -q list[1]; or return 1
     set -l answer
     if test -z "$fzf"; or begin
             not set -q DIRHOP_FZF; and not command -q fzf
         end
-        # A byte that is no character shows escaped, as fish writes it.
+        # A control or a byte that is no character (fish keeps those in U+F600 to U+F6FF) shows
+        # escaped, as fish writes it.
         for i in (seq (count $list))
             set -l shown $list[$i]
-            string match -q -r -- '[\x00-\x1f\x7f]' $shown; and set shown (string escape -- $shown)
+            string match -q -r -- '[\x00-\x1f\x7f\x{f600}-\x{f6ff}]' $shown; and set shown (string escape -- $shown)
             printf '%3d  %s\n' $i $shown
         end >/dev/tty
         # Ctrl-C ends the answer and the command: the status is 1 as for any other answer.

@@ -26,6 +26,7 @@ setup() {
 
 teardown() {
   cd /
+  [ -z "${TMUX_SOCK-}" ] || tmux -L "$TMUX_SOCK" kill-server 2>/dev/null || :
   rm -rf "$T"
 }
 
@@ -376,4 +377,33 @@ teardown_tmux() {
   teardown_tmux
   [ -z "$(find "$T" -name marker)" ] || { echo "ran: $(find "$T" -name marker)"; failed=1; }
   [ "$failed" -eq 0 ]
+}
+
+@test "the numbered menu on a terminal: Ctrl-C returns 1, a name of bytes that are no characters shows" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "zi is defined for bash, zsh and fish" ;; esac
+  local high=$'\x80\xfe\xff'
+  mkdir -p "$HOME/projects/sr$high"
+  export DIRHOP_FZF=
+  tmux_shell
+  local st='$?'
+  [ "$DIRHOP_TEST_SHELL" = fish ] && st='$status'
+  # bash: the user's own trap of Ctrl-C is there again afterwards.
+  [ "$DIRHOP_TEST_SHELL" = bash ] && tmux_type "trap 'echo mine' INT" Enter
+  tmux_type "zi projects sr" Enter
+  tmux_wait "number (Enter: 1)?" || { teardown_tmux; return 1; }
+  local screen line
+  screen=$(tmux_screen)
+  # The third entry: not its parent alone, as a terminal shows bytes that are no characters.
+  line=$(grep '^  3  ' <<<"$screen")
+  [[ $line =~ projects/sr[^[:space:]]+ ]] || { echo "$screen"; teardown_tmux; return 1; }
+  tmux_type C-c
+  sleep 0.3
+  tmux_type "echo st=$st; s 1" Enter
+  [ "$(tmux_pwd 1)" = "$T" ] || { teardown_tmux; return 1; }
+  tmux_wait "st=1" || { teardown_tmux; return 1; }
+  if [ "$DIRHOP_TEST_SHELL" = bash ]; then
+    tmux_type "trap -p INT" Enter
+    tmux_wait "trap -- 'echo mine' SIGINT" || { teardown_tmux; return 1; }
+  fi
+  teardown_tmux
 }
