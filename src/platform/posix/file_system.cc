@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -79,10 +78,10 @@ bool hasDotComponent(std::string_view path) {
   return false;
 }
 
-// $PWD when it is absolute, holds no "." or ".." and is the same directory as `physical`.
-bool readLogicalDir(std::string& absolute, const char* physical) {
-  const char* pwd = std::getenv("PWD");
-  if (pwd == nullptr || pwd[0] != '/' || hasDotComponent(pwd) || !sameDirectory(pwd, physical)) {
+// `pwd` ($PWD) when it is absolute, holds no "." or ".." and is the same directory as `physical`.
+bool readLogicalDir(const std::string& pwd, std::string& absolute, const char* physical) {
+  if (pwd.empty() || pwd[0] != '/' || hasDotComponent(pwd) ||
+      !sameDirectory(pwd.c_str(), physical)) {
     return false;
   }
   absolute = pwd;
@@ -154,8 +153,10 @@ class PosixFileSystem final : public FileSystem {
  public:
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
-  explicit PosixFileSystem(const PosixOptions& options) {
+  explicit PosixFileSystem(const PosixOptions& options) : env_(options.env) {
     startKnown_ = readPhysicalDir(start_);
+    const char* pwd = env_ ? env_("PWD") : nullptr;
+    if (pwd != nullptr) pwd_ = pwd;
     limitWaits(options);
     startReadAhead(options.readAhead);
   }
@@ -241,13 +242,13 @@ class PosixFileSystem final : public FileSystem {
   bool selectDrive(char letter) override {
     const char name[] = {'D', 'I', 'R', 'H', 'O', 'P',    '_', 'D',
                          'R', 'I', 'V', 'E', '_', letter, '\0'};
-    const char* value = std::getenv(name);
+    const char* value = env_ ? env_(name) : nullptr;
     if (value == nullptr || value[0] == '\0') return false;
     std::string root = value;
     if (root[0] != '/') {
       if (!startKnown_) return false;
       std::string logical;
-      bool named = !mayStall(start_) && readLogicalDir(logical, start_.c_str());
+      bool named = !mayStall(start_) && readLogicalDir(pwd_, logical, start_.c_str());
       root = (named ? logical : start_) + "/" + root;
     }
     // The directory that the shell's cd reaches: "a/../b" is "b", whatever "a" links to.
@@ -274,7 +275,7 @@ class PosixFileSystem final : public FileSystem {
     if (!readPhysicalDir(absolute)) return false;
     if (mayStall(absolute)) return true;
     std::string logical;
-    if (readLogicalDir(logical, ".")) absolute = logical;
+    if (readLogicalDir(pwd_, logical, ".")) absolute = logical;
     return true;
   }
 
@@ -373,7 +374,9 @@ class PosixFileSystem final : public FileSystem {
   std::string root_ = "/";
   std::string prefix_;   // what stands in front of a path from the root: the root without its "/"
   std::string current_;  // the full path of the directory entered last
-  std::string start_;    // the physical start directory
+  EnvironmentLookup env_;
+  std::string pwd_;    // $PWD as the run began; empty when unset
+  std::string start_;  // the physical start directory
   bool startKnown_ = false;
   long directoryMs_ = 0;  // each wait where a call may stall; 0 for no limit
   Deadline runDeadline_ = kNoDeadline;
