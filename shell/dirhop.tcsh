@@ -16,8 +16,8 @@
 # keep their meaning. Its argument is the path that a backquote in double quotes prints. The
 # calling shell expands the variables in the backquote first, so the backquote holds none: it
 # runs the alias _dirhop_z (or _dirhop_y), whose variables the backquote's own shell expands and
-# forgets with it. That alias prints the path of a case above, or replaces its shell with
-# z_subprg. The arguments reach it quoted (:q), so * needs no quotes, and every comparison puts
+# forgets with it. That alias replaces its shell with printf, which prints the path of a case
+# above byte for byte (tcsh's echo would re-encode a byte that is not UTF-8), or with z_subprg. The arguments reach it quoted (:q), so * needs no quotes, and every comparison puts
 # an x before them, so that no name reads as an operator. A line feed in a name splits the
 # backquote's output into two words, and cd refuses them; a failed search leaves cd an empty
 # name, which it refuses too. Either way the directory stays.
@@ -45,7 +45,7 @@ endif
 # The body of _dirhop_z and _dirhop_y, after argv and the path that no argument leads to (_t):
 # _r is set when the path _t needs no search; _q is the argument with ~ expanded, _p that with ./
 # in front of a relative path, so that cdpath cannot redirect it.
-set _dirhop_run = 'setenv DIRHOP_OUTPUT path; setenv DIRHOP_MATCHES first; setenv DIRHOP_END_LINE 1; setenv DIRHOP_GLOBSTAR 1; setenv DIRHOP_INTERACTIVE 1; set echo_style = bsd _n = $#argv _a = "$argv" _r = 0 _h = 0; if ($_n == 0) set _r = 1; if ($_n == 1 && "x$_a" == x-) set _r = 1 _t = "$owd"; if ($_n == 1 && "x$_a" == x--help) set _h = 1 _r = 1 _t = .; set _q = "$_a"; if ("x$_a" == x~ || "x$_a" =~ x~/*) set _q = "$home${_a:s/~//}"; set _p = "$_q"; if ("x$_q" !~ x/* && "x$_q" != x. && "x$_q" != x.. && "x$_q" !~ x./* && "x$_q" !~ x../*) set _p = "./$_q"; if ($_n == 1 && ("x$_q" == x. || "x$_q" == x.. || "x$_q" =~ x*/*)) if (-d "$_p") set _r = 1 _t = "$_p"; if ($_h) '"'$_dirhop_prog'"' --help >! /dev/stderr; if ($_r) echo -n "$_t"; if (! $_r) exec '"'$_dirhop_prog'"
+set _dirhop_run = 'setenv DIRHOP_OUTPUT path; setenv DIRHOP_MATCHES first; setenv DIRHOP_END_LINE 1; setenv DIRHOP_GLOBSTAR 1; setenv DIRHOP_INTERACTIVE 1; set _n = $#argv _a = "$argv" _r = 0 _h = 0; if ($_n == 0) set _r = 1; if ($_n == 1 && "x$_a" == x-) set _r = 1 _t = "$owd"; if ($_n == 1 && "x$_a" == x--help) set _h = 1 _r = 1 _t = .; set _q = "$_a"; if ("x$_a" == x~ || "x$_a" =~ x~/*) set _q = "$home${_a:s/~//}"; set _p = "$_q"; if ("x$_q" !~ x/* && "x$_q" != x. && "x$_q" != x.. && "x$_q" !~ x./* && "x$_q" !~ x../*) set _p = "./$_q"; if ($_n == 1 && ("x$_q" == x. || "x$_q" == x.. || "x$_q" =~ x*/*)) if (-d "$_p") set _r = 1 _t = "$_p"; if ($_h) '"'$_dirhop_prog'"' --help >! /dev/stderr; if ($_r) exec printf %s "$_t"; if (! $_r) exec '"'$_dirhop_prog'"
 alias _dirhop_z 'set argv = (\!*) _t = "$home";'"$_dirhop_run:q $_dirhop_z:q "'$argv:q'
 alias _dirhop_y 'set argv = (\!*) _t = /;'"$_dirhop_run:q $_dirhop_y:q "'$argv:q'
 alias $_dirhop_names[1]:q 'cd "`set noglob; _dirhop_z \!*:q`"'
