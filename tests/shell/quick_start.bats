@@ -85,6 +85,9 @@ run_way() {
 
   rm -rf "$W/home" "$W/over" "$W/shim"
   mkdir -p "$W/home/src/dirhop/tests/e2e" "$W/over/usr" "$W/over/var" "$W/shim"
+  # A new user's home: the start-up files the system gives one (Debian's ~/.profile puts
+  # ~/.local/bin in PATH when it exists), to which the load lines are added.
+  [ ! -d /etc/skel ] || cp -a /etc/skel/. "$W/home/"
   mkdir -p "$W/over/usr-work" "$W/over/var-work"
   if ! command -v sudo >/dev/null; then
     printf '#!/bin/sh\nexec "$@"\n' >"$W/shim/sudo"
