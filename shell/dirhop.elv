@@ -36,36 +36,31 @@ fn -env-or {|name default|
   if (and (has-env $name) (!=s (get-env $name) '')) { get-env $name } else { put $default }
 }
 
-# Changes to the directory that the arguments name without a search, and outputs $true; else
-# outputs $false. $bare is cd's argument list when there are no arguments.
-fn -direct {|bare args|
+# Changes to the directory that the arguments name: without a search when there are none ($bare
+# is cd's argument list then), or one is -, --help or a directory path; else the one z_subprg
+# finds from the drive list and the arguments. A failed search raises z_subprg's exit as an
+# exception; the directory stays.
+fn -jump {|drives bare args|
   if (== (count $args) 0) {
     cd $@bare
-    put $true
     return
   }
   var a = $args[0]
-  if (!= (count $args) 1) {
-    put $false
-  } elif (==s $a -) {
-    if (eq $-previous $nil) { fail 'dirhop: no previous directory' }
-    cd $-previous
-    put $true
-  } elif (==s $a --help) {
-    (external (-env-or DIRHOP_Z_SUBPRG z_subprg)) --help
-    put $true
-  } elif (and (or (==s $a .) (==s $a ..) (str:contains $a /)) (path:is-dir &follow-symlink $a)) {
-    cd $a
-    put $true
-  } else {
-    put $false
+  if (== (count $args) 1) {
+    if (==s $a -) {
+      if (eq $-previous $nil) { fail 'dirhop: no previous directory' }
+      cd $-previous
+      return
+    }
+    if (==s $a --help) {
+      (external (-env-or DIRHOP_Z_SUBPRG z_subprg)) --help
+      return
+    }
+    if (and (or (==s $a .) (==s $a ..) (str:contains $a /)) (path:is-dir &follow-symlink $a)) {
+      cd $a
+      return
+    }
   }
-}
-
-# Runs z_subprg with the drive list and the arguments, and changes to the directory it names.
-# A failed search raises z_subprg's exit as an exception; the directory stays.
-fn -jump {|drives bare args|
-  if (-direct $bare $args) { return }
   tmp E:DIRHOP_OUTPUT = path
   tmp E:DIRHOP_MATCHES = first
   tmp E:DIRHOP_END_LINE = 1
