@@ -303,8 +303,8 @@ nothing_left() {
     local utf8=1
     iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1 || utf8=0
     if [ "$FAMILY" = nu ] && { [ "$utf8" = 0 ] || [[ $name == *$'\r'* ]]; }; then want_status=1; fi
-    # Relative search from the parent (". " alone would be cd's); then a drive whose root is the
-    # name itself.
+    # Relative search from the parent (.* admits every name: z . alone stays where it is); then a
+    # drive whose root is the name itself.
     run_in "$root" z '.*'
     want_dir=$root/$name
     [ "$want_status" = 0 ] || want_dir=$root
@@ -422,4 +422,146 @@ nothing_left() {
   [ "$status_" = 0 ]
   [ "$(cat "$OUT/stdout")" = "$want" ]
   pwd_is "$T"
+# ---------------------------------------------------------------------------------------------
+# What a jumper's user types first, and hostile names through **: the POSIX shells, tcsh, elvish
+# and xonsh. (bash, zsh, fish and nushell have theirs in their own block.)
+
+# Skips the test for a shell whose reflex rows live elsewhere.
+reflex_shells_only() {
+  case $DIRHOP_TEST_SHELL in
+    dash | ksh | mksh | yash | busybox | posh | tcsh | elvish | xonsh) ;;
+    *) skip "the reflexes of $DIRHOP_TEST_SHELL are tested in their own block" ;;
+  esac
+}
+
+# A tree where the reflexes and a search would land in different places: $T/w/src exists and
+# so does ~/src, which the search for "src" reaches first; ".." abbreviates ipaddr.js too.
+reflex_tree() {
+  mkdir -p "$T/home/projects" "$T/home/src" "$T/w/src" "$T/w/lib" "$T/w/sub" \
+    "$T/w/node_modules/ipaddr.js" "$T/prev" "$T/tree/abc"
+}
+
+@test "reflexes: z alone, y alone, z -, a path with a /, . and ..; everything else searches" {
+  reflex_shells_only
+  reflex_tree
+  # start | the shell's first directory | function | variables (;-separated) | arguments |
+  # where $PWD ends | status
+  local cases=(
+    "$T/w|$T|z|||$T/home|0"
+    "$T/w|$T|y|||/|0"
+    "$T/w|$T/prev|z||-|$T/prev|0"
+    "$T/w|$T/prev|y||-|$T/prev|0"
+    "$T/w/node_modules|$T|z||..|$T/w|0"
+    "$T/w/node_modules|$T|z||.|$T/w/node_modules|0"
+    "$T/w/sub|$T|z||../lib|$T/w/lib|0"
+    "$T/w/sub|$T|y||../lib/|$T/w/lib|0"
+    "$T/w|$T|z||$T/tree/abc|$T/tree/abc|0"
+    "$T/w|$T|y||$T/tree/abc/|$T/tree/abc|0"
+    "$T/w|$T|z||src/|$T/w/src|0"
+    "$T/w|$T|z|CDPATH=$T/home|src/|$T/w/src|0"
+    "$T/w|$T|z||./src|$T/w/src|0"
+    "$T/w|$T|z||src|$T/home/src|0"
+    "$T/w|$T|z||../w/nosuch/|$T/w|1"
+    "$T/w|$T|z||src lib|$T/w|1"
+  )
+  local c start first func vars args want want_status failed=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start first func vars args want want_status <<<"$c"
+    local -a argv=() env_vars=()
+    [ -n "$args" ] && read -r -a argv <<<"$args"
+    [ -n "$vars" ] && IFS=';' read -r -a env_vars <<<"$vars"
+    [ "${#env_vars[@]}" -gt 0 ] && export "${env_vars[@]}"
+    cd "$first"
+    run_in "$start" "$func" "${argv[@]}"
+    cd /
+    # A jump leaves the screen as it was.
+    if [ "$status_" != "$want_status" ] || ! pwd_is "$want" || ! nothing_left ||
+      { [ "$want_status" = 0 ] && [ -n "$screen" ]; }; then
+      echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$screen"
+      failed=1
+    fi
+    for v in "${env_vars[@]}"; do unset "${v%%=*}"; done
+  done
+  [ "$failed" -eq 0 ]
+}
+
+@test "reflexes: ~ and ~/x as typed, expanded by the shell (tcsh: by the alias)" {
+  reflex_shells_only
+  reflex_tree
+  local line want failed=0
+  for line in 'z ~/projects' 'z ~' 'y ~/src/'; do
+    case $line in
+      'z ~') want=$T/home ;;
+      'z ~/projects') want=$T/home/projects ;;
+      *) want=$T/home/src ;;
+    esac
+    case $FAMILY in
+      sh) printf '. "$FILE"\ncd -- "$START"\n%s\nprintf %%s "$PWD" >"$OUT/pwd"\n' "$line" ;;
+      tcsh) printf 'source $FILE\ncd $START\n%s\nprintf %%s "$cwd" >$OUT/pwd\n' "$line" ;;
+      elvish) printf 'use dirhop\nvar z~ = $dirhop:z~\nvar y~ = $dirhop:y~\ncd $E:START\n%s\nprint $pwd > $E:OUT/pwd\n' "$line" ;;
+      xonsh) printf 'source $FILE\ncd $START\n%s\nopen($OUT + "/pwd", "w").write($PWD)\n' "$line" ;;
+    esac >"$T/.typed"
+    rm -f "$OUT"/*
+    START=$T/w FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.typed" >"$OUT/stdout" 2>"$OUT/screen" </dev/null || true
+    if ! pwd_is "$want" || [ -s "$OUT/screen" ]; then
+      echo "[$line]: pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(cat "$OUT/screen")"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
+}
+
+@test "reflexes: z --help shows the program's help, and the directory stays" {
+  reflex_shells_only
+  mkdir -p "$T/w"
+  run_in "$T/w" z --help
+  [ "$status_" = 0 ]
+  pwd_is "$T/w"
+  nothing_left
+  # tcsh's backquote holds standard output: there the help goes to the screen.
+  local shown
+  shown=$(cat "$OUT/stdout" "$OUT/screen")
+  [ "$shown" = "$(z_subprg --help)" ]
+}
+
+# hostile_row START WANT ARGS...: z ARGS from START with the drive t: at $root lands in WANT, or,
+# when $want_status is not 0, fails with it and stays; else sets failed.
+hostile_row() {
+  local start=$1 want=$2
+  shift 2
+  [ "$want_status" = 0 ] || want=$start
+  DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$root run_in "$start" z "$@"
+  if [ "$status_" != "$want_status" ] || ! pwd_is "$want"; then
+    echo "$(printf %q "$name") [z $(printf '%q ' "$@")]: status=$status_ pwd=$(printf %q "$(cat "$OUT/pwd" 2>/dev/null)") screen=$(printf %q "$screen")"
+    failed=1
+  fi
+}
+
+@test "hostile names through **, and as a path given to z: entered exactly, nothing runs" {
+  reflex_shells_only
+  local name i=0 failed=0 want_status
+  hostile_names
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    local root=$T/h$i
+    mkdir -p "$root/$name/deep/leaf"
+    want_status=0
+    if [ "$FAMILY" = tcsh ] && [[ $name == *$'\n'* ]]; then want_status=1; fi
+    if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1; then
+      want_status=1
+    fi
+    # ** spans the name and the level below it; then the paths themselves, absolute and relative.
+    hostile_row "$T" "$root/$name/deep/leaf" '**' leaf
+    hostile_row "$T" "$root/$name" "$root/$name"
+    # tcsh's alias expands a leading ~ itself, quoted or not (it cannot tell): there the
+    # directory named ~ is reached as ./~.
+    local relative=$name/deep
+    [ "$FAMILY" = tcsh ] && [ "$name" = '~' ] && relative=./$relative
+    hostile_row "$root" "$root/$name/deep" "$relative"
+  done
+  [ "$i" -gt 40 ]
+  local ran
+  ran=$(find "$T" -name marker)
+  [ -z "$ran" ] || { echo "ran: $ran"; failed=1; }
+  [ "$failed" -eq 0 ]
 }
