@@ -1,4 +1,6 @@
 // z_subprg: prints the command that changes to the directory its arguments abbreviate.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -18,9 +20,13 @@ int main(int argc, char** argv) {
   try {
     auto fs = dirhop::makePosixFileSystem();
     dirhop::SearchState state(&dirhop::posixBlockSource());
-    return dirhop::runProgram([](const char* name) { return std::getenv(name); },
-                              std::vector<std::string>(argv, argv + argc), *fs, *console,
-                              dirhop::OutputForm::kShellCommand, state);
+    int code = dirhop::runProgram([](const char* name) { return std::getenv(name); },
+                                  std::vector<std::string>(argv, argv + argc), *fs, *console,
+                                  dirhop::OutputForm::kShellCommand, state);
+    // The result is written: the caller's $(...) returns now, whatever the end of the file
+    // system's work (workers, helpers) may still take.
+    close(STDOUT_FILENO);
+    return code;
   } catch (const std::bad_alloc&) {
     console->screen(dirhop::msg::kOutOfMemory);
   } catch (const std::exception& e) {
