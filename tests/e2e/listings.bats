@@ -71,7 +71,7 @@ teardown() { common_teardown; }
 }
 
 @test "a listing that fails for another reason than permission is noted" {
-  if ldd "$Z_SUBPRG" >/dev/null 2>&1; then
+  if ldd "$Z_SUBPRG" 2>/dev/null | grep -q '=>'; then  # (a static PIE: "statically linked")
     skip "a dynamically linked z_subprg cannot even be loaded with 3 descriptors"
   fi
   mkdir -p abc

@@ -40,7 +40,8 @@ namespace {
 constexpr PlatformTraits kPosixTraits{'/', true, false};
 
 // Entries one listing delivers at most: a listing that never ends must not fill the memory with
-// the names it matches. No real directory comes near it.
+// the names it matches. One that reaches it is taken as not answering (an empty level); no real
+// directory comes near it.
 constexpr std::size_t kMostListed = 1u << 20;
 
 // Links followed in one path at most, as the system counts them.
@@ -204,8 +205,9 @@ class PosixFileSystem final : public FileSystem {
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
     int error = readEntries(fd, entries_.get(), take, goOn);
     close(fd);
+    if (listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
     if (error != 0) return fromError(error);
-    return listed >= kMostListed ? Listing::kFailed : Listing::kListed;
+    return Listing::kListed;
   }
 
   bool changeDir(const char* path) override {
@@ -504,8 +506,20 @@ class PosixFileSystem final : public FileSystem {
     return record_.skip(place.device, path);
   }
 
+  // How a directory skipped at once ends: the first of its mount in the run with the note of a
+  // directory that does not answer, the others as directories that cannot be entered, without
+  // a note each.
+  Listing skippedAtOnce(const Place& place) {
+    if (std::find(quietMounts_.begin(), quietMounts_.end(), place.device) != quietMounts_.end()) {
+      return Listing::kUnreadable;
+    }
+    quietMounts_.push_back(place.device);
+    return Listing::kTimedOut;
+  }
+
   void noteStall(const Place& place, std::string_view path) {
     record_.add(place.device, path, guard_.lastAbandoned());
+    quietMounts_.push_back(place.device);  // noted once; what is skipped at once after is not
   }
 
   // Enters current_, through the guard where it may stall.
@@ -515,7 +529,7 @@ class PosixFileSystem final : public FileSystem {
     if (!inHelper_) return chdir(current_.c_str()) == 0;
     stalled_ = Listing::kListed;
     if (skipAtOnce(*place, current_)) {
-      stalled_ = Listing::kTimedOut;
+      stalled_ = skippedAtOnce(*place);
       return true;
     }
     switch (guard_.changeDir(current_, deadline())) {
@@ -539,6 +553,7 @@ class PosixFileSystem final : public FileSystem {
     GuardedResolver resolver(*this);
     Relay relay(sink, resolver);
     Answer answer = guard_.list(deadline(), relay);
+    if (relay.listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
     if (answer == Answer::kNoAnswer) {
       if (const Place* place = placeOf(current_)) noteStall(*place, current_);
       return Listing::kTimedOut;
@@ -583,8 +598,8 @@ class PosixFileSystem final : public FileSystem {
         return facts.isDirectory;
       case Answer::kRefused:
         return false;
-      case Answer::kNoAnswer:
-        noteStall(place, root);
+      case Answer::kNoAnswer:  // entering it tells, with the note
+        record_.add(place.device, root, guard_.lastAbandoned());
         return true;
       case Answer::kFault:  // entering it will tell
         return true;
@@ -606,6 +621,7 @@ class PosixFileSystem final : public FileSystem {
   bool guarded_ = false;       // calls where one may stall go through the guard
   StallGuard guard_;
   StallRecord record_;
+  std::vector<std::uint64_t> quietMounts_;  // mounts whose skipped directories were noted once
   std::unique_ptr<ReadAhead> ahead_;
   bool aheadWaits_ = false;  // until the search has read from a disk
   std::string aheadPath_;
