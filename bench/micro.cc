@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix/platform.h"
 #include "search/level.h"
 #include "search/search_state.h"
 

@@ -4,25 +4,33 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "platform/posix/platform.h"
 #include "search/messages.h"
 #include "search/program.h"
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a write failure, reported like any other
+  const dirhop::SteadyClock clock;  // the run begins
+  std::signal(SIGPIPE, SIG_IGN);    // a closed pipe is a write failure, reported like any other
   auto console = dirhop::makePosixConsole();
   try {
-    auto fs = dirhop::makePosixFileSystem();
+    std::unique_ptr<dirhop::FileSystem> fs;
+    auto fileSystem = [&](const dirhop::Settings& settings) -> dirhop::FileSystem& {
+      fs = dirhop::makePosixFileSystem(dirhop::posixOptions(settings, clock));
+      return *fs;
+    };
     dirhop::SearchState state(&dirhop::posixBlockSource());
     int code = dirhop::runProgram([](const char* name) { return std::getenv(name); },
-                                  std::vector<std::string>(argv, argv + argc), *fs, *console,
-                                  dirhop::OutputForm::kShellCommand, state);
+                                  std::vector<std::string>(argv, argv + argc), fileSystem, clock,
+                                  *console, dirhop::OutputForm::kShellCommand, state);
     // The result is written: the caller's $(...) returns now, whatever the end of the file
     // system's work (workers, helpers) may still take.
     close(STDOUT_FILENO);

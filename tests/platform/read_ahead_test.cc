@@ -18,6 +18,7 @@
 
 #include "platform/fake_platform.h"
 #include "platform/file_system.h"
+#include "platform/posix/platform.h"
 #include "search/program.h"
 
 namespace dirhop {
@@ -40,7 +41,12 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 
 Outcome search(const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env) {
-  auto files = makePosixFileSystem();
+  std::unique_ptr<FileSystem> files;
+  SteadyClock clock;
+  auto fileSystem = [&](const Settings& settings) -> FileSystem& {
+    files = makePosixFileSystem(posixOptions(settings, clock));
+    return *files;
+  };
   testing::FakeConsole console;
   SearchState state;
   std::vector<std::string> argv{"z_subprg"};
@@ -49,7 +55,7 @@ Outcome search(const std::vector<std::string>& args,
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
   };
-  int code = runProgram(lookup, argv, *files, console, OutputForm::kShellCommand, state);
+  int code = runProgram(lookup, argv, fileSystem, clock, console, OutputForm::kShellCommand, state);
   return {code, console.output, console.screenText, state.stepsTaken};
 }
 

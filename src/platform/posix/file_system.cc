@@ -30,6 +30,7 @@
 #include "platform/file_system.h"
 #include "platform/posix/entry_reader.h"
 #include "platform/posix/mount_table.h"
+#include "platform/posix/platform.h"
 #include "platform/posix/read_ahead.h"
 #include "platform/posix/stall_guard.h"
 #include "platform/posix/stall_record.h"
@@ -142,30 +143,14 @@ class PosixFileSystem final : public FileSystem {
  public:
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
-  explicit PosixFileSystem(std::string runtimeDir) : record_(std::move(runtimeDir)) {
+  PosixFileSystem(const PosixOptions& options, std::string runtimeDir)
+      : record_(std::move(runtimeDir)) {
     startKnown_ = readPhysicalDir(start_);
+    limitWaits(options);
+    startReadAhead(options.readAhead);
   }
 
   const PlatformTraits& traits() const override { return kPosixTraits; }
-
-  void setTimeLimits(const TimeLimits& limits) override {
-    limits_ = limits;
-    auto now = std::chrono::steady_clock::now();
-    runDeadline_ = limits.runMs > 0 ? now + std::chrono::milliseconds(limits.runMs) : kNoDeadline;
-    // Without a limit nothing could be cut short: nothing is guarded and no helper is started.
-    guarded_ = limits.directoryMs > 0 || limits.runMs > 0;
-    if (guarded_) loadMounts();
-  }
-
-  void setReadAhead(const ReadAheadSettings& settings) override {
-    ahead_ = std::make_unique<ReadAhead>(settings.workers);
-    aheadWaits_ = settings.whenCold;
-    if (!ahead_->enabled()) return;
-    // A worker never reads where a call may stall (it could hold the process after the end), nor
-    // what the user excludes.
-    loadMounts();
-    ahead_->avoid(settings.skippedPaths, settings.skippedNames, remotePoints_);
-  }
 
   void readAhead(std::span<const std::string_view> paths, const NameTest& next) override {
     if (!ahead_ || !ahead_->enabled()) return;
@@ -179,10 +164,6 @@ class PosixFileSystem final : public FileSystem {
       if (placeOf(aheadPath_) == nullptr) ahead_->add(aheadPath_);
     }
     ahead_->submit(next);
-  }
-
-  bool runTimeSpent() override {
-    return runDeadline_ != kNoDeadline && std::chrono::steady_clock::now() >= runDeadline_;
   }
 
   Listing listCurrent(ListingSink& sink) override {
@@ -255,6 +236,29 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  void limitWaits(const PosixOptions& options) {
+    directoryMs_ = options.directoryMs;
+    runDeadline_ = options.runEnds;
+    // Without a limit nothing could be cut short: nothing is guarded and no helper is started.
+    guarded_ = directoryMs_ > 0 || runDeadline_ != kNoDeadline;
+    if (guarded_) loadMounts();
+  }
+
+  void startReadAhead(const ReadAheadSettings& settings) {
+    ahead_ = std::make_unique<ReadAhead>(settings.workers);
+    aheadWaits_ = settings.whenCold;
+    if (!ahead_->enabled()) return;
+    // A worker never reads where a call may stall (it could hold the process after the end), nor
+    // what the user excludes.
+    loadMounts();
+    ahead_->avoid(settings.skippedPaths, settings.skippedNames, remotePoints_);
+  }
+
+  // Whether the run's time limit has passed: a listing without the guard stops there too.
+  bool runTimeSpent() const {
+    return runDeadline_ != kNoDeadline && std::chrono::steady_clock::now() >= runDeadline_;
+  }
+
   // A place where calls may stall: a full path as the search names it (through links, from a
   // logical $PWD), at and below which every call goes through the guard.
   struct Place {
@@ -495,9 +499,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Deadline deadline() const {
-    if (limits_.directoryMs <= 0) return runDeadline_;
-    return std::min(runDeadline_, std::chrono::steady_clock::now() +
-                                      std::chrono::milliseconds(limits_.directoryMs));
+    if (directoryMs_ <= 0) return runDeadline_;
+    return std::min(runDeadline_,
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(directoryMs_));
   }
 
   // Whether `path` (in `place`) is skipped at once: it stalled before, or its mount does not
@@ -612,7 +616,7 @@ class PosixFileSystem final : public FileSystem {
   std::string current_;  // the full path of the directory entered last
   std::string start_;    // the physical start directory
   bool startKnown_ = false;
-  TimeLimits limits_;
+  long directoryMs_ = 0;  // each wait where a call may stall; 0 for no limit
   Deadline runDeadline_ = kNoDeadline;
   std::vector<Mount> mounts_;
   std::vector<std::string> remotePoints_;  // mount points of the file systems that may stall
@@ -632,9 +636,10 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makePosixFileSystem() {
+std::unique_ptr<FileSystem> makePosixFileSystem(PosixOptions options) {
+  // Where the record of stalls is kept across runs; without it, for the run only.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return std::make_unique<PosixFileSystem>(runtime != nullptr ? runtime : "");
+  return std::make_unique<PosixFileSystem>(options, runtime != nullptr ? runtime : "");
 }
 
 }  // namespace dirhop

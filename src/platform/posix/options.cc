@@ -1,0 +1,17 @@
+#include <chrono>
+
+#include "platform/posix/platform.h"
+
+namespace dirhop {
+
+PosixOptions posixOptions(const Settings& settings, const SteadyClock& clock) {
+  PosixOptions options;
+  options.directoryMs = settings.directoryMs;
+  if (settings.runMs > 0)
+    options.runEnds = clock.start() + std::chrono::milliseconds(settings.runMs);
+  options.readAhead = {settings.readAhead, settings.readAheadWhenCold, settings.excluded.paths,
+                       settings.excluded.names};
+  return options;
+}
+
+}  // namespace dirhop
