@@ -468,7 +468,7 @@ class PosixFileSystem final : public FileSystem {
         ssize_t n = readlink(next.c_str(), target.data(), target.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return found;
         target.resize(static_cast<std::size_t>(n));
-        if (target[0] == '/') physical = "/";
+        if (target[0] == '/') physical.assign(1, '/');  // (assigning "/" trips a false -Wrestrict)
         push(target);
         continue;
       }
