@@ -493,9 +493,11 @@ class PosixFileSystem final : public FileSystem {
     }
     if (found.where == Located::kMissing) return EntryKind::kOther;
     addPlace(path, *found.mount);
-    // A limit must bound the look: without one, the search asked for none.
-    if (!guarded_) return EntryKind::kOther;
-    return lookUpGuarded(path);
+    if (guarded_) return lookUpGuarded(path);
+    // No limit was asked for: looked at directly, as without such a mount.
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                                               : EntryKind::kOther;
   }
 
   Deadline deadline() const {
