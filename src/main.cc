@@ -22,15 +22,16 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);    // a closed pipe is a write failure, reported like any other
   auto console = dirhop::makePosixConsole();
   try {
+    // The settings and the platform read the environment through this one lookup.
+    const dirhop::EnvironmentLookup env = [](const char* name) { return std::getenv(name); };
     std::unique_ptr<dirhop::FileSystem> fs;
     auto fileSystem = [&](const dirhop::Settings& settings) -> dirhop::FileSystem& {
-      fs = dirhop::makePosixFileSystem(dirhop::posixOptions(settings, clock));
+      fs = dirhop::makePosixFileSystem(dirhop::posixOptions(settings, clock, env));
       return *fs;
     };
     dirhop::SearchState state(&dirhop::posixBlockSource());
-    int code = dirhop::runProgram([](const char* name) { return std::getenv(name); },
-                                  std::vector<std::string>(argv, argv + argc), fileSystem, clock,
-                                  *console, dirhop::OutputForm::kShellCommand, state);
+    int code = dirhop::runProgram(env, std::vector<std::string>(argv, argv + argc), fileSystem,
+                                  clock, *console, dirhop::OutputForm::kShellCommand, state);
     // The result is written: the caller's $(...) returns now, whatever the end of the file
     // system's work (workers, helpers) may still take.
     close(STDOUT_FILENO);

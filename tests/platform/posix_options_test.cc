@@ -17,14 +17,14 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 PosixOptions optionsFor(const std::map<std::string, std::string>& env, const SteadyClock& clock) {
-  auto lookup = [&env](const char* name) -> const char* {
+  EnvironmentLookup lookup = [env](const char* name) -> const char* {
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
   };
   Settings settings;
   std::string message;
   EXPECT_TRUE(readSettings(lookup, OutputForm::kShellCommand, settings, message)) << message;
-  return posixOptions(settings, clock);
+  return posixOptions(settings, clock, lookup);
 }
 
 TEST(PosixOptionsTest, TheSettingsChooseTheLimitsAndTheReadAhead) {
@@ -63,6 +63,11 @@ TEST(PosixOptionsTest, TheSettingsChooseTheLimitsAndTheReadAhead) {
     EXPECT_THAT(options.readAhead.skippedPaths, IsEmpty());
     EXPECT_THAT(options.readAhead.skippedNames, IsEmpty());
   }
+  // The platform reads PWD and the drives through the settings' own lookup.
+  PosixOptions options = optionsFor({{"DIRHOP_DRIVE_X", "/x"}}, clock);
+  ASSERT_TRUE(options.env);
+  EXPECT_STREQ(options.env("DIRHOP_DRIVE_X"), "/x");
+  EXPECT_EQ(options.env("PWD"), nullptr);
 }
 
 TEST(PosixOptionsTest, TheWorkersNeverReadWhatTheUserExcludes) {

@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,9 +142,10 @@ class PosixFileSystem final : public FileSystem {
  public:
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
-  PosixFileSystem(const PosixOptions& options, std::string runtimeDir)
-      : record_(std::move(runtimeDir)) {
+  explicit PosixFileSystem(const PosixOptions& options)
+      : env_(options.env), record_(lookUp("XDG_RUNTIME_DIR")) {
     startKnown_ = readPhysicalDir(start_);
+    pwd_ = lookUp("PWD");
     limitWaits(options);
     startReadAhead(options.readAhead);
   }
@@ -210,9 +210,8 @@ class PosixFileSystem final : public FileSystem {
   bool selectDrive(char letter) override {
     const char name[] = {'D', 'I', 'R', 'H', 'O', 'P',    '_', 'D',
                          'R', 'I', 'V', 'E', '_', letter, '\0'};
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] == '\0') return false;
-    std::string root = value;
+    std::string root = lookUp(name);
+    if (root.empty()) return false;
     if (root[0] != '/') {
       if (!startKnown_) return false;
       std::string logical;
@@ -236,6 +235,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // A variable of the environment the run began with; empty when unset.
+  std::string lookUp(const char* name) const {
+    const char* value = env_ ? env_(name) : nullptr;
+    return value != nullptr ? value : "";
+  }
+
   void limitWaits(const PosixOptions& options) {
     directoryMs_ = options.directoryMs;
     runDeadline_ = options.runEnds;
@@ -341,13 +346,13 @@ class PosixFileSystem final : public FileSystem {
 
   // $PWD when it is absolute, holds no "." or ".." and is the same directory as `physical`.
   bool readLogicalDir(std::string& absolute, const std::string& physical) {
-    const char* pwd = std::getenv("PWD");
-    if (pwd == nullptr || pwd[0] != '/' || hasDotComponent(pwd)) return false;
+    const std::string& pwd = pwd_;
+    if (pwd.empty() || pwd[0] != '/' || hasDotComponent(pwd)) return false;
     if (watching()) {
       // Followed without a call where one may stall: through a stalled mount it is not used.
       Located found = locate(pwd);
       if (found.where != Located::kLocal || found.physical != physical) return false;
-    } else if (!sameDirectory(pwd, physical.c_str())) {
+    } else if (!sameDirectory(pwd.c_str(), physical.c_str())) {
       return false;
     }
     absolute = pwd;
@@ -616,7 +621,9 @@ class PosixFileSystem final : public FileSystem {
   std::string root_ = "/";
   std::string prefix_;   // what stands in front of a path from the root: the root without its "/"
   std::string current_;  // the full path of the directory entered last
-  std::string start_;    // the physical start directory
+  EnvironmentLookup env_;
+  std::string pwd_;    // $PWD as the run began; empty when unset
+  std::string start_;  // the physical start directory
   bool startKnown_ = false;
   long directoryMs_ = 0;  // each wait where a call may stall; 0 for no limit
   Deadline runDeadline_ = kNoDeadline;
@@ -639,9 +646,7 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> makePosixFileSystem(PosixOptions options) {
-  // Where the record of stalls is kept across runs; without it, for the run only.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return std::make_unique<PosixFileSystem>(options, runtime != nullptr ? runtime : "");
+  return std::make_unique<PosixFileSystem>(options);
 }
 
 }  // namespace dirhop

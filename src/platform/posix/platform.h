@@ -32,10 +32,15 @@ struct PosixOptions {
   SteadyClock::TimePoint runEnds = SteadyClock::TimePoint::max();
   // Up to `readAhead.workers` threads read ahead the directories that FileSystem::readAhead names.
   ReadAheadSettings readAhead;
+  // The environment, read through the lookup the settings were read through: PWD (the shell's
+  // name of the current directory) and DIRHOP_DRIVE_X (the root of drive X). Empty: none is set.
+  EnvironmentLookup env;
 };
 
-// The options that `settings` choose, the run's limit counted on `clock`.
-PosixOptions posixOptions(const Settings& settings, const SteadyClock& clock);
+// The options that `settings` choose, the run's limit counted on `clock`; `env` is the lookup the
+// settings were read through.
+PosixOptions posixOptions(const Settings& settings, const SteadyClock& clock,
+                          const EnvironmentLookup& env);
 
 // The real file system. Drive X is the directory named by DIRHOP_DRIVE_X; without a selected drive
 // the root is "/".
