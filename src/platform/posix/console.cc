@@ -1,12 +1,12 @@
 // The screen is the controlling terminal, opened on the first message, so that messages stay
 // visible while the caller captures standard output; without a terminal, standard error.
+#include "platform/console.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
-
-#include "platform/console.h"
 
 namespace dirhop {
 namespace {
