@@ -1,7 +1,7 @@
 # The Windows program: z_subprg.exe on the Windows platform layer, linked statically so that
 # nothing needs to be shipped beside it, and the command scripts z.cmd and y.cmd. `cpack -G ZIP`
-# packs the three with a short README. No tests are built here: the Linux build runs this
-# program under wine (tests/windows/run).
+# packs the three with a short README. The Linux build runs this program under wine
+# (tests/windows/run); the only test program built here is z_subprg_args below.
 add_library(dirhop_windows STATIC
   src/platform/windows/console.cc
   src/platform/windows/file_system.cc
@@ -12,6 +12,13 @@ target_include_directories(dirhop_windows PUBLIC src)
 add_executable(z_subprg src/windows_main.cc)
 target_link_libraries(z_subprg PRIVATE dirhop_search dirhop_windows dirhop_argument_split)
 target_link_options(z_subprg PRIVATE -static)
+
+# The tests' build of the program: it writes the arguments it received instead of searching, to
+# show what reaches it through z.cmd. Never installed.
+add_executable(z_subprg_args src/windows_main.cc)
+target_compile_definitions(z_subprg_args PRIVATE DIRHOP_WRITE_ARGUMENTS)
+target_link_libraries(z_subprg_args PRIVATE dirhop_search dirhop_windows dirhop_argument_split)
+target_link_options(z_subprg_args PRIVATE -static)
 
 # One script under both names: it reads the drive list of the name it was called by.
 foreach(name z y)

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/argument_split.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "platform/windows/argument_split.h"
 #include "platform/windows/text.h"
 #include "search/messages.h"
 #include "search/program.h"
+#include "search/settings.h"
 
 // The command line is split here, by the program's own rule: the C runtime must not expand "*".
 extern "C" {
@@ -30,12 +31,6 @@ std::string moduleFileName() {
     if (n < name.size()) return dirhop::toUtf8(std::wstring_view(name).substr(0, n));
     name.resize(name.size() * 2);
   }
-}
-
-std::vector<std::string> argumentVector() {
-  std::vector<std::string> argv = dirhop::splitCommandLine(dirhop::toUtf8(GetCommandLineW()));
-  argv[0] = moduleFileName();
-  return argv;
 }
 
 // The environment in UTF-8; each value read once and kept for the run.
@@ -67,6 +62,40 @@ class Environment {
   std::map<std::string, Value> values_;
 };
 
+// The arguments: those of the command line, then those that z.cmd passes as the line the command
+// interpreter showed (DIRHOP_ARGUMENT_LINE), which no interpreter has parsed. False with the
+// message when that line holds no arguments between two "#".
+bool readArguments(Environment& env, std::vector<std::string>& argv, std::string& message) {
+  argv = dirhop::splitCommandLine(dirhop::toUtf8(GetCommandLineW()));
+  argv[0] = moduleFileName();
+  const char* shown = env("DIRHOP_ARGUMENT_LINE");
+  if (shown == nullptr || dirhop::echoedArguments(shown, argv)) return true;
+  message = dirhop::msg::kBadSetting;
+  message.replace(message.find("NAME"), 4, "DIRHOP_ARGUMENT_LINE");
+  message.replace(message.find("VALUE"), 5, dirhop::shownOnScreen(shown));
+  message.replace(message.find("ACCEPTED"), 8,
+                  "the line z.cmd writes, with the arguments between two #");
+  return false;
+}
+
+#ifdef DIRHOP_WRITE_ARGUMENTS
+// The test build z_subprg_args.exe: instead of searching, writes the arguments it would search
+// for, each ended by a line feed, to the file DIRHOP_TEST_ARGUMENTS names; and exits 1.
+int writeArguments(Environment& env, const std::vector<std::string>& argv) {
+  const char* name = env("DIRHOP_TEST_ARGUMENTS");
+  if (name == nullptr) return 2;
+  HANDLE file = CreateFileW(dirhop::toWide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  std::string text;
+  for (std::size_t i = 1; i < argv.size(); ++i) text += argv[i] + '\n';
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  return 1;
+}
+#endif
+
 }  // namespace
 
 int main() {
@@ -78,8 +107,17 @@ int main() {
     auto fs = dirhop::makeWindowsFileSystem(codePage);
     dirhop::SearchState state(&dirhop::windowsBlockSource());
     Environment env;
-    return dirhop::runProgram([&env](const char* name) { return env(name); }, argumentVector(),
-                              *fs, *console, dirhop::OutputForm::kInterpreterCommand, state);
+    std::vector<std::string> argv;
+    std::string message;
+    if (!readArguments(env, argv, message)) {
+      console->screen(message);
+      return 1;
+    }
+#ifdef DIRHOP_WRITE_ARGUMENTS
+    return writeArguments(env, argv);
+#endif
+    return dirhop::runProgram([&env](const char* name) { return env(name); }, argv, *fs, *console,
+                              dirhop::OutputForm::kInterpreterCommand, state);
   } catch (const std::bad_alloc&) {
     console->screen(dirhop::msg::kOutOfMemory);
   } catch (const std::exception& e) {
