@@ -296,3 +296,16 @@ check_typed_rows() {
   DIRHOP_ARGUMENT_LINE="-rem * " run_z c:
   expect 1 "" "dirhop: DIRHOP_ARGUMENT_LINE='-rem * ' is not a valid setting; use the line z.cmd writes, with the arguments between two #."
 }
+
+@test "names the path rules would change or read as a device are no candidates: ab. ab con nul.x Com1 beside ab" {
+  mkdir 'ab.' 'ab ' con nul.x Com1 ab
+  # Every match of an abbreviation that admits every name: ab alone (the NUL after it dropped).
+  DIRHOP_MATCHES=all run_z .
+  expect 0 "$(win "$T")\\ab" ""
+  for abbrev in b. 'b ' con nu com; do
+    run_z ".$abbrev"
+    expect 1 "" "$NOT_FOUND"
+  done
+  DIRHOP_OUTPUT=path run_z .b
+  expect 0 "$(win "$T")\\ab\\" ""
+}

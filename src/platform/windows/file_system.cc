@@ -1,11 +1,13 @@
 // The file system of a drive-letter system: real drives, each with its own current directory,
 // names compared without regard to case, and listings in the file system's own order.
+#include "platform/file_system.h"
+
 #include <windows.h>
 
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/windows/addressable_name.h"
 #include "platform/windows/text.h"
 
 namespace dirhop {
@@ -77,7 +79,8 @@ class WindowsFileSystem final : public FileSystem {
     do {
       deliver(data, sink, resolver);
     } while (FindNextFileW(h, &data));
-    Listing outcome = GetLastError() == ERROR_NO_MORE_FILES ? Listing::kListed : Listing::kUnreadable;
+    Listing outcome =
+        GetLastError() == ERROR_NO_MORE_FILES ? Listing::kListed : Listing::kUnreadable;
     FindClose(h);
     return outcome;
   }
@@ -121,11 +124,15 @@ class WindowsFileSystem final : public FileSystem {
     }
     // A name the caller's code page cannot show could not be read back and typed: no candidate.
     if (!fitsCodePage(data.cFileName, codePage_)) return;
-    sink.entry(toUtf8(data.cFileName), kind, resolver);
+    std::string name = toUtf8(data.cFileName);
+    // Nor one that the written path would not reach ("ab." is read as "ab", "con" as a device).
+    if (kind != EntryKind::kOther && !isAddressableName(name)) return;
+    sink.entry(name, kind, resolver);
   }
 
   unsigned codePage_;
-  std::string drive_;  // "C:" for the current drive; empty when the process started on a network path
+  std::string
+      drive_;  // "C:" for the current drive; empty when the process started on a network path
 };
 
 }  // namespace
