@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
@@ -99,12 +100,16 @@ int writeArguments(Environment& env, const std::vector<std::string>& argv) {
 }  // namespace
 
 int main() {
+  const dirhop::SteadyClock clock;  // the run begins
   // A drive without a medium is reported like any absent directory, never by a dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   const unsigned codePage = dirhop::outputCodePage();
   auto console = dirhop::makeWindowsConsole(codePage);
   try {
     auto fs = dirhop::makeWindowsFileSystem(codePage);
+    // DIRHOP_TIMEOUT and DIRHOP_READ_AHEAD are taken and have no effect here; the run's limit is
+    // kept by the search, on this clock.
+    auto fileSystem = [&fs](const dirhop::Settings&) -> dirhop::FileSystem& { return *fs; };
     dirhop::SearchState state(&dirhop::windowsBlockSource());
     Environment env;
     std::vector<std::string> argv;
@@ -116,8 +121,8 @@ int main() {
 #ifdef DIRHOP_WRITE_ARGUMENTS
     return writeArguments(env, argv);
 #endif
-    return dirhop::runProgram([&env](const char* name) { return env(name); }, argv, *fs, *console,
-                              dirhop::OutputForm::kInterpreterCommand, state);
+    return dirhop::runProgram([&env](const char* name) { return env(name); }, argv, fileSystem,
+                              clock, *console, dirhop::OutputForm::kInterpreterCommand, state);
   } catch (const std::bad_alloc&) {
     console->screen(dirhop::msg::kOutOfMemory);
   } catch (const std::exception& e) {
