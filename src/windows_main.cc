@@ -63,6 +63,15 @@ class Environment {
   std::map<std::string, Value> values_;
 };
 
+// The message for a setting whose value this platform does not take.
+std::string badSetting(const char* name, const char* value, const char* accepted) {
+  std::string message = dirhop::msg::kBadSetting;
+  message.replace(message.find("NAME"), 4, name);
+  message.replace(message.find("VALUE"), 5, dirhop::shownOnScreen(value));
+  message.replace(message.find("ACCEPTED"), 8, accepted);
+  return message;
+}
+
 // The arguments: those of the command line, then those that z.cmd passes as the line the command
 // interpreter showed (DIRHOP_ARGUMENT_LINE), which no interpreter has parsed. False with the
 // message when that line holds no arguments between two "#".
@@ -71,20 +80,15 @@ bool readArguments(Environment& env, std::vector<std::string>& argv, std::string
   argv[0] = moduleFileName();
   const char* shown = env("DIRHOP_ARGUMENT_LINE");
   if (shown == nullptr || dirhop::echoedArguments(shown, argv)) return true;
-  message = dirhop::msg::kBadSetting;
-  message.replace(message.find("NAME"), 4, "DIRHOP_ARGUMENT_LINE");
-  message.replace(message.find("VALUE"), 5, dirhop::shownOnScreen(shown));
-  message.replace(message.find("ACCEPTED"), 8,
-                  "the line z.cmd writes, with the arguments between two #");
+  message = badSetting("DIRHOP_ARGUMENT_LINE", shown,
+                       "the line z.cmd writes, with the arguments between two #");
   return false;
 }
 
-#ifdef DIRHOP_WRITE_ARGUMENTS
-// The test build z_subprg_args.exe: instead of searching, writes the arguments it would search
-// for, each ended by a line feed, to the file DIRHOP_TEST_ARGUMENTS names; and exits 1.
-int writeArguments(Environment& env, const std::vector<std::string>& argv) {
-  const char* name = env("DIRHOP_TEST_ARGUMENTS");
-  if (name == nullptr) return 2;
+#ifdef DIRHOP_TEST_HOOKS
+// The test build z_subprg_test.exe, with DIRHOP_TEST_ARGUMENTS set: instead of searching, writes
+// the arguments it would search for, each ended by a line feed, to the file that names; exits 1.
+int writeArguments(const char* name, const std::vector<std::string>& argv) {
   HANDLE file = CreateFileW(dirhop::toWide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 2;
@@ -97,29 +101,46 @@ int writeArguments(Environment& env, const std::vector<std::string>& argv) {
 }
 #endif
 
-}  // namespace
+// Directories are not read ahead on this system: DIRHOP_READ_AHEAD other than unset, empty or 0
+// is refused, never silently ignored. False with the message then.
+bool readAheadRefused(Environment& env, std::string& message) {
+  const char* workers = env("DIRHOP_READ_AHEAD");
+  if (workers == nullptr || workers[0] == '\0' || std::string_view(workers) == "0") return true;
+  message = badSetting("DIRHOP_READ_AHEAD", workers,
+                       "0 or nothing: directories are not read ahead on this system");
+  return false;
+}
 
-int main() {
+int run() {
   const dirhop::SteadyClock clock;  // the run begins
   // A drive without a medium is reported like any absent directory, never by a dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   const unsigned codePage = dirhop::outputCodePage();
   auto console = dirhop::makeWindowsConsole(codePage);
   try {
-    auto fs = dirhop::makeWindowsFileSystem(codePage);
-    // DIRHOP_TIMEOUT and DIRHOP_READ_AHEAD are taken and have no effect here; the run's limit is
-    // kept by the search, on this clock.
-    auto fileSystem = [&fs](const dirhop::Settings&) -> dirhop::FileSystem& { return *fs; };
-    dirhop::SearchState state(&dirhop::windowsBlockSource());
+    // The run's limit is kept by the search, on this clock; the directory's limit by the platform,
+    // on network drives. Directories are not read ahead here.
     Environment env;
+    std::unique_ptr<dirhop::FileSystem> fs;
+    auto fileSystem = [&](const dirhop::Settings& settings) -> dirhop::FileSystem& {
+      dirhop::WindowsOptions options;
+      options.directoryMs = settings.directoryMs;
+#ifdef DIRHOP_TEST_HOOKS
+      if (const char* name = env("DIRHOP_TEST_STALL"))
+        options.stalledNameForTests = dirhop::toWide(name);
+#endif
+      fs = dirhop::makeWindowsFileSystem(codePage, options);
+      return *fs;
+    };
+    dirhop::SearchState state(&dirhop::windowsBlockSource());
     std::vector<std::string> argv;
     std::string message;
-    if (!readArguments(env, argv, message)) {
+    if (!readArguments(env, argv, message) || !readAheadRefused(env, message)) {
       console->screen(message);
       return 1;
     }
-#ifdef DIRHOP_WRITE_ARGUMENTS
-    return writeArguments(env, argv);
+#ifdef DIRHOP_TEST_HOOKS
+    if (const char* name = env("DIRHOP_TEST_ARGUMENTS")) return writeArguments(name, argv);
 #endif
     return dirhop::runProgram([&env](const char* name) { return env(name); }, argv, fileSystem,
                               clock, *console, dirhop::OutputForm::kInterpreterCommand, state);
@@ -130,3 +151,9 @@ int main() {
   }
   return 1;
 }
+
+}  // namespace
+
+// The answer is written and flushed when run() returns. ExitProcess ends the process at once,
+// without waiting for a thread still stuck on a network drive that stopped answering.
+int main() { ExitProcess(static_cast<UINT>(run())); }

@@ -199,7 +199,7 @@ run_script() {
 }
 
 # Types LINE at the interpreter's prompt (its standard input), in the directory $T/bin where z.cmd
-# and y.cmd stand beside z_subprg_args.exe under the program's name: what reaches the program is
+# and y.cmd stand beside z_subprg_test.exe under the program's name: what reaches the program is
 # then in $T/args, one argument a line.
 type_at_prompt() {
   printf 'cd /d "%s"\r\n%s\r\n' "$(win "$T/bin")" "$1" >"$T.typed"
@@ -210,7 +210,7 @@ type_at_prompt() {
 with_args_program() {
   mkdir -p bin
   cp "$DIRHOP_WINDOWS/z.cmd" "$DIRHOP_WINDOWS/y.cmd" bin/
-  cp "$DIRHOP_WINDOWS_BUILD/z_subprg_args.exe" bin/z_subprg.exe
+  cp "$DIRHOP_WINDOWS_BUILD/z_subprg_test.exe" bin/z_subprg.exe
 }
 
 # Whether this interpreter shows a REM line in a redirection, as z.cmd needs to hold the arguments
@@ -308,4 +308,44 @@ check_typed_rows() {
   done
   DIRHOP_OUTPUT=path run_z .b
   expect 0 "$(win "$T")\\ab\\" ""
+}
+
+@test "DIRHOP_RUN_TIMEOUT ends the run: the same miss that the full search reports as not found" {
+  for i in $(seq 1 30); do mkdir -p "a$i"; (cd "a$i" && mkdir $(seq -f 'b%g' 1 30)); done
+  run_z .a b zz
+  expect 1 "" "$NOT_FOUND"
+  DIRHOP_RUN_TIMEOUT=1 run_z .a b zz
+  expect 1 "" "Stack is limited. Be more concrete!"
+}
+
+# z_subprg_test.exe: the program with a directory named DIRHOP_TEST_STALL counted as on a network
+# drive that never answers (its listing and its change of directory wait for ever).
+run_stalling() {
+  run_cmd timeout 60 env DIRHOP_TEST_STALL=slow "$DIRHOP_WINE" "$DIRHOP_WINDOWS_BUILD/z_subprg_test.exe" "$@"
+}
+
+@test "DIRHOP_TIMEOUT: a directory on a network drive that does not answer is skipped with a note, and the exit is not held" {
+  mkdir -p slow/b a/b
+  local start elapsed
+  start=$(date +%s%N)
+  DIRHOP_TIMEOUT=300 DIRHOP_MATCHES=all run_stalling '.*' b
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  [ "$status" -eq 0 ] && [ "$out" = "$(win "$T")\\a\\b" ]
+  [ "$err" = "dirhop: skipped $(win "$T")\\slow: no answer within the time limit"$'\n\r' ]
+  [ "$elapsed" -lt 30000 ] || { echo "took $elapsed ms"; return 1; }
+  # Entered by name: the note, and no such directory found.
+  DIRHOP_TIMEOUT=300 run_stalling .slow b
+  expect 1 "" "dirhop: skipped $(win "$T")\\slow: no answer within the time limit"$'\n\r'"$NOT_FOUND"
+}
+
+@test "DIRHOP_READ_AHEAD is refused on Windows unless it asks for no workers" {
+  mkdir -p abc
+  for workers in 1 8 auto; do
+    DIRHOP_READ_AHEAD=$workers run_z .ab
+    expect 1 "" "dirhop: DIRHOP_READ_AHEAD='$workers' is not a valid setting; use 0 or nothing: directories are not read ahead on this system."
+  done
+  for workers in 0 ''; do
+    DIRHOP_READ_AHEAD=$workers run_z .ab
+    expect 0 "cd $(no_drive "$T")\\abc" ""
+  done
 }
