@@ -422,6 +422,8 @@ nothing_left() {
   [ "$status_" = 0 ]
   [ "$(cat "$OUT/stdout")" = "$want" ]
   pwd_is "$T"
+}
+
 # ---------------------------------------------------------------------------------------------
 # What a jumper's user types first, and hostile names through **: the POSIX shells, tcsh, elvish
 # and xonsh. (bash, zsh, fish and nushell have theirs in their own block.)
