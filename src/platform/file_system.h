@@ -3,6 +3,7 @@
 // implementation, and an in-memory one in the tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -133,9 +134,16 @@ class FileSystem {
 // taking away the component before it.
 std::string normalizeLexically(std::string_view path);
 
-// The real file system. Drive X is the directory named by DIRHOP_DRIVE_X; without a selected drive
-// the root is "/".
-std::unique_ptr<FileSystem> makePosixFileSystem();
+// The value of an environment variable, or nullptr when it is unset.
+using VariableLookup = std::function<const char*(const char* name)>;
+
+// The real file system. Drive X is the directory that `variable("DIRHOP_DRIVE_X")` names; without
+// a selected drive the root is "/". By default the process's environment is read.
+std::unique_ptr<FileSystem> makePosixFileSystem(VariableLookup variable = nullptr);
+
+// The home directory of the user the process runs as, from the password database; empty when
+// there is none.
+std::string passwordHomeDirectory();
 
 // The real drives of a drive-letter system. A name that `codePage`, the code page the result is
 // written in, cannot represent is not listed.

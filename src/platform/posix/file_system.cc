@@ -152,7 +152,9 @@ class PosixFileSystem final : public FileSystem {
  public:
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
-  PosixFileSystem() { startKnown_ = readPhysicalDir(start_); }
+  explicit PosixFileSystem(VariableLookup variable) : variable_(std::move(variable)) {
+    startKnown_ = readPhysicalDir(start_);
+  }
 
   const PlatformTraits& traits() const override { return kPosixTraits; }
 
@@ -262,7 +264,7 @@ class PosixFileSystem final : public FileSystem {
   bool selectDrive(char letter) override {
     const char name[] = {'D', 'I', 'R', 'H', 'O', 'P',    '_', 'D',
                          'R', 'I', 'V', 'E', '_', letter, '\0'};
-    const char* value = std::getenv(name);
+    const char* value = variable_ ? variable_(name) : std::getenv(name);
     if (value == nullptr || value[0] == '\0') return false;
     std::string root = value;
     if (root[0] != '/') {
@@ -369,6 +371,7 @@ class PosixFileSystem final : public FileSystem {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
 
+  VariableLookup variable_;  // where drive roots are read; null: the process's environment
   std::string root_ = "/";
   std::string prefix_;   // what stands in front of a path from the root: the root without its "/"
   std::string current_;  // the full path of the directory entered last
@@ -390,6 +393,8 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> makePosixFileSystem(VariableLookup variable) {
+  return std::make_unique<PosixFileSystem>(std::move(variable));
+}
 
 }  // namespace dirhop
