@@ -26,10 +26,6 @@ class Console {
   // True when the screen is a terminal, where a line can be drawn and taken back.
   virtual bool screenIsTerminal() { return false; }
 
-  // Milliseconds on a clock that only goes forward (its start means nothing): what paces a
-  // progress line.
-  virtual long long clockMs() { return 0; }
-
   // The search has entered `entered` directories so far, on drive `drive` ('\0' when no drive is
   // in use). Called for every directory entered: it must cost next to nothing.
   virtual void progress(char drive, long entered) {

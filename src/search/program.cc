@@ -33,7 +33,6 @@ class LineTrackingConsole final : public Console {
   bool flushOutput() override { return inner_.flushOutput(); }
   bool outputIsTerminal() override { return inner_.outputIsTerminal(); }
   bool screenIsTerminal() override { return inner_.screenIsTerminal(); }
-  long long clockMs() override { return inner_.clockMs(); }
   void progress(char drive, long entered) override {
     if (!quiet) inner_.progress(drive, entered);
   }
@@ -61,14 +60,13 @@ void setUpForAPerson(const EnvironmentLookup& env, const FileSystem& fs, SearchS
 }
 
 int search(const EnvironmentLookup& env, const Settings& settings,
-           const std::vector<std::string>& argv, FileSystem& fs, Console& console,
-           SearchState& state) {
+           const std::vector<std::string>& argv, FileSystem& fs, const Clock& clock,
+           Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
   state.excluded = settings.excluded;
+  state.clock = &clock;
+  state.runMs = settings.runMs;
   if (settings.interactive) setUpForAPerson(env, fs, state);
-  fs.setTimeLimits({settings.directoryMs, settings.runMs});
-  fs.setReadAhead({settings.readAhead, settings.readAheadWhenCold, settings.excluded.paths,
-                   settings.excluded.names});
   ResultWriter writer(settings.form, fs, console);
   int code = runCommandLine(state, argv, fs, console, writer);
   if (!console.flushOutput() || !writer.written()) {
@@ -101,8 +99,9 @@ bool answersAboutItself(const std::vector<std::string>& argv, Console& console, 
 
 }  // namespace
 
-int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& argv, FileSystem& fs,
-               Console& console, OutputForm commandForm, SearchState& state) {
+int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& argv,
+               const FileSystemFor& fileSystem, const Clock& clock, Console& console,
+               OutputForm commandForm, SearchState& state) {
   if (int code = 0; answersAboutItself(argv, console, code)) return code;
   Settings settings;
   std::string message;
@@ -110,13 +109,13 @@ int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& arg
   // Quiet shows nothing, not even a progress line.
   std::optional<ProgressLine> progressLine;
   if (settled && settings.interactive && !settings.quiet) {
-    progressLine.emplace(console, settings.progressDelayMs);
+    progressLine.emplace(console, clock, settings.progressDelayMs);
   }
   LineTrackingConsole tracked(progressLine ? *progressLine : console);
   int code = 1;
   if (settled) {
     tracked.quiet = settings.quiet;
-    code = search(env, settings, argv, fs, tracked, state);
+    code = search(env, settings, argv, fileSystem(settings), clock, tracked, state);
   } else {
     tracked.screen(message);
     const char* endLine = env("DIRHOP_END_LINE");  // honoured even when another setting is wrong

@@ -7,9 +7,6 @@
 
 namespace dirhop {
 
-ProgressLine::ProgressLine(Console& inner, long delayMs)
-    : inner_(inner), showFrom_(inner.clockMs() + delayMs) {}
-
 void ProgressLine::screen(std::string_view text) {
   takeBack();
   inner_.screen(text);
@@ -21,7 +18,7 @@ bool ProgressLine::flushOutput() {
 }
 
 void ProgressLine::progress(char drive, long entered) {
-  long long now = inner_.clockMs();
+  long now = clock_.elapsedMs();
   if (now < showFrom_ || (width_ > 0 && now - drawnAt_ < kProgressRedrawMs)) return;
   // Asked only now: a quick search never opens the screen at all.
   if (screen_ == Screen::kUnknown) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 
 namespace dirhop {
@@ -16,17 +17,17 @@ inline constexpr long kProgressDelayMs = 300;
 inline constexpr long kProgressRedrawMs = 100;
 
 // Passes everything on to `inner`, and draws the progress line on it, when its screen is a
-// terminal, on the progress calls that come `delayMs` or later after it was made.
+// terminal, on the progress calls that come `delayMs` or later into the run that `clock` times.
 class ProgressLine final : public Console {
  public:
-  ProgressLine(Console& inner, long delayMs);
+  ProgressLine(Console& inner, const Clock& clock, long delayMs)
+      : inner_(inner), clock_(clock), showFrom_(delayMs) {}
 
   void screen(std::string_view text) override;
   void out(std::string_view text) override { inner_.out(text); }
   bool flushOutput() override;
   bool outputIsTerminal() override { return inner_.outputIsTerminal(); }
   bool screenIsTerminal() override { return inner_.screenIsTerminal(); }
-  long long clockMs() override { return inner_.clockMs(); }
   void progress(char drive, long entered) override;
 
   // Takes the line back from the screen, leaving the cursor where the line began.
@@ -34,8 +35,9 @@ class ProgressLine final : public Console {
 
  private:
   Console& inner_;
-  long long showFrom_;  // on the clock: the first moment the line may be drawn
-  long long drawnAt_ = 0;
+  const Clock& clock_;
+  long showFrom_;  // on the clock: the first moment the line may be drawn
+  long drawnAt_ = 0;
   std::size_t width_ = 0;  // of the line on the screen; 0 while none is
   enum class Screen { kUnknown, kTerminal, kOther } screen_ = Screen::kUnknown;
 };

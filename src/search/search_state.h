@@ -12,6 +12,8 @@
 
 namespace dirhop {
 
+class Clock;
+
 // Work one run may do: the 13,744th step stops it.
 inline constexpr long kStepBudget = 13743;
 
@@ -79,6 +81,9 @@ struct SearchState {
   std::string drivesPassedOver;  // drive letters left out of the drive list without a word
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink
+  // The run ends once `clock` has passed `runMs` (0: no limit), as when the budget is spent.
+  const Clock* clock = nullptr;
+  long runMs = 0;
 
   // Candidates live in `candidates`, a stack by level: building level L reuses the memory of the
   // lists of L and deeper, which nothing can reach any more.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <string>
 
 namespace dirhop {
@@ -43,12 +42,6 @@ class PosixConsole final : public Console {
   bool outputIsTerminal() override { return isatty(STDOUT_FILENO) == 1; }
 
   bool screenIsTerminal() override { return isatty(screenFd()) == 1; }
-
-  long long clockMs() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-  }
 
  private:
   // Opened on the first call.
