@@ -16,6 +16,7 @@
 #include "platform/posix/platform.h"
 #include "search/messages.h"
 #include "search/program.h"
+#include "search/settings.h"
 
 int main(int argc, char** argv) {
   const dirhop::SteadyClock clock;  // the run begins
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
   auto console = dirhop::makePosixConsole();
   try {
     // The settings and the platform read the environment through this one lookup.
-    const dirhop::EnvironmentLookup env = [](const char* name) { return std::getenv(name); };
+    // A person's run (DIRHOP_INTERACTIVE=1) names drives H: and C: itself.
+    const dirhop::EnvironmentLookup env = dirhop::withDriveDefaults(
+        [](const char* name) { return std::getenv(name); }, dirhop::passwordHomeDirectory);
     std::unique_ptr<dirhop::FileSystem> fs;
     auto fileSystem = [&](const dirhop::Settings& settings) -> dirhop::FileSystem& {
       fs = dirhop::makePosixFileSystem(dirhop::posixOptions(settings, clock, env));

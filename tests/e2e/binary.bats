@@ -168,8 +168,9 @@ run_z() {
   run_z --help
   [ "$status" -eq 0 ] && [ "$err" = "" ]
   [ "${out%%$'\n'*}" = "Usage: z_subprg [DRIVE: ...] ABBREVIATION ..." ]
-  # Every setting the program reads has its line (drive roots are read by a built name).
-  settings=$(grep -rhoE '"DIRHOP_[A-Z_]+' "$BATS_TEST_DIRNAME/../../src" | tr -d '"' | sort -u)
+  # Every setting the program reads has its line; the drive roots share one.
+  settings=$(grep -rhoE '"DIRHOP_[A-Z_]+' "$BATS_TEST_DIRNAME/../../src" | tr -d '"' |
+    sed 's/^DIRHOP_DRIVE_[A-Z]$/DIRHOP_DRIVE_X/' | sort -u)
   [ -n "$settings" ]
   for name in $settings DIRHOP_DRIVE_X; do
     [[ "$out" == *$'\n  '"$name "* ]] || { echo "no line for $name"; return 1; }

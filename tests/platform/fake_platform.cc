@@ -263,9 +263,11 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
 }
 
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, bool outputTerminal) {
+                     const std::map<std::string, std::string>& env, bool outputTerminal,
+                     bool screenTerminal) {
   FakeConsole console;
   console.outputTerminal = outputTerminal;
+  console.screenTerminal = screenTerminal;
   std::vector<std::string> argv{"C:\\TOOLS\\Z_SUBPRG.EXE"};
   argv.insert(argv.end(), args.begin(), args.end());
   auto lookup = [&env](const char* name) -> const char* {

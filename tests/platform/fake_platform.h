@@ -123,11 +123,13 @@ class FakeConsole final : public Console {
   bool flushed = false;
   bool outputFails = false;
   bool outputTerminal = false;
+  bool screenTerminal = false;
 
   void screen(std::string_view text) override { screenText += text; }
   void out(std::string_view text) override;
   bool flushOutput() override;
   bool outputIsTerminal() override { return outputTerminal; }
+  bool screenIsTerminal() override { return screenTerminal; }
 };
 
 // Sets `s` up as a search whose start candidate (`startPath`) is at `startLevel`, with abbreviation
@@ -136,7 +138,8 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
                   std::string_view startPath = "");
 
 // One whole run of the program on the fake platform, as the process would end it, with the
-// environment `env`; `outputTerminal` when standard output is a terminal. The platform's limits
+// environment `env`; `outputTerminal` when standard output is a terminal, `screenTerminal` when
+// the screen is. The platform's limits
 // are chosen from the settings as the program's start chooses a real platform's.
 struct RunResult {
   int exitCode;
@@ -146,6 +149,6 @@ struct RunResult {
 };
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env = {},
-                     bool outputTerminal = false);
+                     bool outputTerminal = false, bool screenTerminal = false);
 
 }  // namespace dirhop::testing
