@@ -44,6 +44,7 @@ class LineTrackingConsole final : public Console {
 int search(const Settings& settings, const std::vector<std::string>& argv, FileSystem& fs,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
+  state.spanLevels = settings.spanLevels;
   state.excluded = settings.excluded;
   fs.setTimeLimits({settings.directoryMs, settings.runMs});
   fs.setReadAhead({settings.readAhead, settings.readAheadWhenCold, settings.excluded.paths,

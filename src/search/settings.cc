@@ -127,6 +127,9 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   settings.readAhead = static_cast<int>(workers);
   const char* asked = env("DIRHOP_READ_AHEAD");
   settings.readAheadWhenCold = asked == nullptr || asked[0] == '\0';
+  int globstar = choose(env, "DIRHOP_GLOBSTAR", {"0", "1"}, "0 or 1", message);
+  if (globstar < 0) return false;
+  settings.spanLevels = globstar == 1;
   settings.everyMatch = matches == 1;
   settings.endLine = endLine == 1;
   // Every match is a list, whatever the form asked for.

@@ -23,6 +23,7 @@ struct Settings {
   bool quiet = false;                           // DIRHOP_QUIET (0, 1): nothing on the screen
   int readAhead = 8;                            // DIRHOP_READ_AHEAD (workers, 0 none)
   bool readAheadWhenCold = true;                // unset: only once the search waits for a disk
+  bool spanLevels = false;                      // DIRHOP_GLOBSTAR (0, 1): "**" spans levels
 };
 
 // The most read-ahead workers a setting takes.
