@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix/platform.h"
 #include "search/level.h"
 #include "search/search_state.h"
 
@@ -124,8 +125,9 @@ class CountingSink final : public ListingSink {
  public:
   void entry(std::string_view name, dirhop::EntryKind kind, dirhop::EntryResolver& r) override {
     bytes += name.size();
-    directories += kind == dirhop::EntryKind::kDirectory ||
-                   (kind == dirhop::EntryKind::kUnknown && r.resolve(name) == dirhop::EntryKind::kDirectory);
+    directories +=
+        kind == dirhop::EntryKind::kDirectory ||
+        (kind == dirhop::EntryKind::kUnknown && r.resolve(name) == dirhop::EntryKind::kDirectory);
   }
   std::size_t bytes = 0;
   std::size_t directories = 0;
@@ -138,8 +140,11 @@ std::unique_ptr<dirhop::FileSystem> enterBigDir(benchmark::State& state) {
     state.SkipWithError("DIRHOP_BENCH_BIG is not set");
     return nullptr;
   }
-  setenv("DIRHOP_DRIVE_B", dir, 1);
-  auto fs = dirhop::makePosixFileSystem();
+  dirhop::PosixOptions options;
+  options.env = [dir](const char* name) {
+    return std::string_view(name) == "DIRHOP_DRIVE_B" ? dir : nullptr;
+  };
+  auto fs = dirhop::makePosixFileSystem(options);
   if (!fs->selectDrive('B') || !fs->changeToRoot()) {
     state.SkipWithError("cannot enter DIRHOP_BENCH_BIG");
     return nullptr;

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/argument_split.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "platform/windows/argument_split.h"
 #include "platform/windows/text.h"
 #include "search/messages.h"
 #include "search/program.h"
@@ -70,16 +71,21 @@ class Environment {
 }  // namespace
 
 int main() {
+  const dirhop::SteadyClock clock;  // the run begins
   // A drive without a medium is reported like any absent directory, never by a dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   const unsigned codePage = dirhop::outputCodePage();
   auto console = dirhop::makeWindowsConsole(codePage);
   try {
     auto fs = dirhop::makeWindowsFileSystem(codePage);
+    // DIRHOP_TIMEOUT and DIRHOP_READ_AHEAD are taken and have no effect here; the run's limit is
+    // kept by the search, on this clock.
+    auto fileSystem = [&fs](const dirhop::Settings&) -> dirhop::FileSystem& { return *fs; };
     dirhop::SearchState state(&dirhop::windowsBlockSource());
     Environment env;
     return dirhop::runProgram([&env](const char* name) { return env(name); }, argumentVector(),
-                              *fs, *console, dirhop::OutputForm::kInterpreterCommand, state);
+                              fileSystem, clock, *console, dirhop::OutputForm::kInterpreterCommand,
+                              state);
   } catch (const std::bad_alloc&) {
     console->screen(dirhop::msg::kOutOfMemory);
   } catch (const std::exception& e) {

@@ -23,14 +23,8 @@ struct PlatformTraits {
 enum class Listing {
   kListed,      // every entry was delivered
   kUnreadable,  // the directory could not be read (no permission, gone); what was delivered stands
-  kFailed,      // a fault of the system (an I/O error, too many open files); what was delivered stands
-  kTimedOut,    // no answer within the directory's time limit: as if it could not be entered
-};
-
-// How long the search may wait for the file system, in milliseconds; 0 for no limit.
-struct TimeLimits {
-  long directoryMs = 0;  // for entering and listing one directory, or looking at one link
-  long runMs = 0;        // for the whole run, from the moment the limits are set
+  kFailed,  // a fault of the system (an I/O error, too many open files); what was delivered stands
+  kTimedOut,  // no answer within the directory's time limit: as if it could not be entered
 };
 
 // What a listing tells of one entry.
@@ -67,16 +61,6 @@ struct DirectoryIdentity {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
   friend bool operator==(const DirectoryIdentity&, const DirectoryIdentity&) = default;
-};
-
-// How the directories the search enters next are read ahead.
-struct ReadAheadSettings {
-  int workers = 0;        // threads; 0 for none
-  bool whenCold = false;  // start only once the search has waited for a disk
-  // What the user excludes, never read: full paths (as fullPath names them) and names, A to Z
-  // lower-cased.
-  std::vector<std::string> skippedPaths;
-  std::vector<std::string> skippedNames;
 };
 
 // Which subdirectories of a level can be candidates: `admits(abbreviation, skippedNames, name)`
@@ -126,15 +110,6 @@ class FileSystem {
   // `path` as a full path that names the same directory from anywhere, with its drive or root.
   virtual std::string fullPath(std::string_view path) const = 0;
 
-  // Bounds every wait for the file system from now on, and starts the run's clock.
-  virtual void setTimeLimits(const TimeLimits&) {}
-
-  // Whether the run's time limit has passed.
-  virtual bool runTimeSpent() { return false; }
-
-  // Up to `ahead.workers` threads read ahead the directories that `readAhead` names.
-  virtual void setReadAhead(const ReadAheadSettings& ahead) { (void)ahead; }
-
   // Directories (paths as changeDir takes them) that the search is likely to enter soon, nearest
   // first, and which of their subdirectories it would enter after each: those whose name `next`
   // admits (none when `next.admits` is null). Only a hint: whether and when they are read changes
@@ -148,10 +123,6 @@ class FileSystem {
 // `path` read as the shell's logical cd reads it: "." and empty components dropped, each ".."
 // taking away the component before it.
 std::string normalizeLexically(std::string_view path);
-
-// The real file system. Drive X is the directory named by DIRHOP_DRIVE_X; without a selected drive
-// the root is "/".
-std::unique_ptr<FileSystem> makePosixFileSystem();
 
 // The real drives of a drive-letter system. A name that `codePage`, the code page the result is
 // written in, cannot represent is not listed.

@@ -116,7 +116,7 @@ class SpanSearch {
   // the sink and appends those still open to the next depth at `tail`. False when the run ends,
   // with its exit code in `code`.
   bool expand(SpanNode& node, SpanNode**& tail, int& code) {
-    if (s_.stepsTaken == kStepBudget || fs_.runTimeSpent() || nodeBytes_ > kMostSpanBytes) {
+    if (s_.stepsTaken == kStepBudget || runTimeSpent(s_) || nodeBytes_ > kMostSpanBytes) {
       code = fail(s_, console_, msg::kBudgetExhausted);
       return false;
     }
@@ -128,7 +128,7 @@ class SpanSearch {
     SpanLevelBuilder builder(s_, fs_, pattern_, node.matched, path_, head);
     s_.stalledLinks.clear();
     Listing listing = entered ? fs_.listCurrent(builder) : Listing::kUnreadable;
-    if (fs_.runTimeSpent()) {
+    if (runTimeSpent(s_)) {
       code = fail(s_, console_, msg::kBudgetExhausted);
       return false;
     }

@@ -42,13 +42,12 @@ class LineTrackingConsole final : public Console {
 };
 
 int search(const Settings& settings, const std::vector<std::string>& argv, FileSystem& fs,
-           Console& console, SearchState& state) {
+           const Clock& clock, Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
   state.spanLevels = settings.spanLevels;
   state.excluded = settings.excluded;
-  fs.setTimeLimits({settings.directoryMs, settings.runMs});
-  fs.setReadAhead({settings.readAhead, settings.readAheadWhenCold, settings.excluded.paths,
-                   settings.excluded.names});
+  state.clock = &clock;
+  state.runMs = settings.runMs;
   ResultWriter writer(settings.form, fs, console);
   int code = runCommandLine(state, argv, fs, console, writer);
   if (!console.flushOutput() || !writer.written()) {
@@ -60,15 +59,16 @@ int search(const Settings& settings, const std::vector<std::string>& argv, FileS
 
 }  // namespace
 
-int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& argv, FileSystem& fs,
-               Console& console, OutputForm commandForm, SearchState& state) {
+int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& argv,
+               const FileSystemFor& fileSystem, const Clock& clock, Console& console,
+               OutputForm commandForm, SearchState& state) {
   LineTrackingConsole tracked(console);
   Settings settings;
   std::string message;
   int code = 1;
   if (readSettings(env, commandForm, settings, message)) {
     tracked.quiet = settings.quiet;
-    code = search(settings, argv, fs, tracked, state);
+    code = search(settings, argv, fileSystem(settings), clock, tracked, state);
   } else {
     tracked.screen(message);
     const char* endLine = env("DIRHOP_END_LINE");  // honoured even when another setting is wrong

@@ -2,6 +2,7 @@
 // in the form asked for, and the end of the screen line when asked for.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,18 @@
 
 namespace dirhop {
 
+class Clock;
 class Console;
 class FileSystem;
 
-// Returns the exit code. `commandForm` is how the platform's caller runs a command; `state` is
-// the search's, fresh.
-int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& argv, FileSystem& fs,
-               Console& console, OutputForm commandForm, SearchState& state);
+// The file system the search runs on, asked for once the settings are read and only when they
+// are valid: the platform takes from them what it honours (its time limits, its read-ahead).
+using FileSystemFor = std::function<FileSystem&(const Settings& settings)>;
+
+// Returns the exit code. `clock` started with the run; `commandForm` is how the platform's caller
+// runs a command; `state` is the search's, fresh.
+int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& argv,
+               const FileSystemFor& fileSystem, const Clock& clock, Console& console,
+               OutputForm commandForm, SearchState& state);
 
 }  // namespace dirhop

@@ -1,5 +1,6 @@
 #include "search/search_driver.h"
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "search/drive_list.h"
@@ -10,6 +11,10 @@
 namespace dirhop {
 
 int endCode(const SearchState& s) { return s.resultsFound > 0 ? 0 : 1; }
+
+bool runTimeSpent(const SearchState& s) {
+  return s.runMs > 0 && s.clock != nullptr && s.clock->elapsedMs() >= s.runMs;
+}
 
 int fail(SearchState& s, Console& console, const char* message) {
   if (s.screenLineOpen) console.screen(msg::kLineBreak);  // ends the progress line
@@ -85,7 +90,7 @@ void hintNextLevel(SearchState& s, FileSystem& fs) {
 
 int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
   for (;;) {
-    if (s.stepsTaken == kStepBudget || fs.runTimeSpent()) {
+    if (s.stepsTaken == kStepBudget || runTimeSpent(s)) {
       return fail(s, console, msg::kBudgetExhausted);
     }
     ++s.stepsTaken;
@@ -99,7 +104,7 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
     ++s.level;
     Listing listing = buildLevel(s, fs, entered);
     // A listing cut by the run's limit is no answer: the run ends as when the budget is spent.
-    if (fs.runTimeSpent()) return fail(s, console, msg::kBudgetExhausted);
+    if (runTimeSpent(s)) return fail(s, console, msg::kBudgetExhausted);
     noteFaults(s, fs, console, entering->path(), listing);
     LevelSlot& built = s.slot(s.level);
     built.levelCursor = built.levelHead;

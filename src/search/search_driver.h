@@ -38,6 +38,9 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
 // but what it holds is right.
 int endCode(const SearchState& s);
 
+// Whether the run's time limit has passed: the run then ends as when its budget is spent.
+bool runTimeSpent(const SearchState& s);
+
 // Ends the search with `message`, on a line of its own after a progress text; returns endCode.
 int fail(SearchState& s, Console& console, const char* message);
 

@@ -12,6 +12,8 @@
 
 namespace dirhop {
 
+class Clock;
+
 // Work one run may do: the 13,744th step stops it.
 inline constexpr long kStepBudget = 13743;
 
@@ -70,11 +72,14 @@ struct SearchState {
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
   bool spanLevels = false;        // an abbreviation "**" stands for any number of levels
   Exclusions excluded;            // never candidates, never entered
-  std::vector<std::string> stalledLinks;  // links of the last listing that did not answer
+  std::vector<std::string> stalledLinks;   // links of the last listing that did not answer
   std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused
-  bool screenLineOpen = false;    // a progress text waits for the rest of its line
+  bool screenLineOpen = false;             // a progress text waits for the rest of its line
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink
+  // The run ends once `clock` has passed `runMs` (0: no limit), as when the budget is spent.
+  const Clock* clock = nullptr;
+  long runMs = 0;
 
   // Candidates live in `candidates`, a stack by level: building level L reuses the memory of the
   // lists of L and deeper, which nothing can reach any more.

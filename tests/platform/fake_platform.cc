@@ -163,10 +163,6 @@ std::string FakeFileSystem::fullPath(std::string_view path) const {
   return root + (path.empty() ? std::string(1, traits_->separator) : std::string(path));
 }
 
-void FakeFileSystem::setReadAhead(const ReadAheadSettings& ahead) {
-  readAheadWorkers = ahead.workers;
-}
-
 void FakeFileSystem::readAhead(std::span<const std::string_view> paths, const NameTest& next) {
   Hint& hint = hints.emplace_back();
   hint.paths.assign(paths.begin(), paths.end());
@@ -174,18 +170,11 @@ void FakeFileSystem::readAhead(std::span<const std::string_view> paths, const Na
   hint.admits = next.admits;
 }
 
-void FakeFileSystem::setTimeLimits(const TimeLimits& limits) {
-  limits_ = limits;
-  limits_.runMs = limits.runMs > 0 ? nowMs + limits.runMs : 0;  // from now on
-}
-
-bool FakeFileSystem::runTimeSpent() { return limits_.runMs > 0 && nowMs >= limits_.runMs; }
-
 bool FakeFileSystem::wait(long ms) {
   long waited = ms;
-  if (limits_.directoryMs > 0) waited = std::min(waited, limits_.directoryMs);
-  if (limits_.runMs > 0) waited = std::min(waited, std::max(0L, limits_.runMs - nowMs));
-  nowMs += waited;
+  if (limits.directoryMs > 0) waited = std::min(waited, limits.directoryMs);
+  if (limits.runMs > 0) waited = std::min(waited, std::max(0L, limits.runMs - clock.nowMs));
+  clock.nowMs += waited;
   return waited == ms;
 }
 
@@ -308,8 +297,12 @@ RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
   };
   OutputForm command =
       fs.traits().hasDriveLine ? OutputForm::kInterpreterCommand : OutputForm::kShellCommand;
+  auto fileSystem = [&fs](const Settings& settings) -> FileSystem& {
+    fs.limits = {settings.directoryMs, settings.runMs};
+    return fs;
+  };
   SearchState state;
-  int code = dirhop::runProgram(lookup, argv, fs, console, command, state);
+  int code = dirhop::runProgram(lookup, argv, fileSystem, fs.clock, console, command, state);
   return {code, console.screenText, console.output, state.stepsTaken};
 }
 

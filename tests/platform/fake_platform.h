@@ -11,11 +11,27 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "search/search_state.h"
 
 namespace dirhop::testing {
+
+// The run's clock of the in-memory platform: it moves only when a listing or a lookup takes time
+// on the platform, or when a test moves it.
+class FakeClock final : public Clock {
+ public:
+  long nowMs = 0;
+  long elapsedMs() const override { return nowMs; }
+};
+
+// How long the in-memory platform waits, in milliseconds on its clock; 0 for no limit. The run's
+// limit is counted from 0.
+struct FakeLimits {
+  long directoryMs = 0;  // for listing one directory, or looking at one link
+  long runMs = 0;        // for the whole run
+};
 
 class FakeFileSystem final : public FileSystem {
  public:
@@ -48,8 +64,9 @@ class FakeFileSystem final : public FileSystem {
   FakeFileSystem& current(std::string_view path);
 
   bool failCurrentDir = false;
-  long nowMs = 0;          // the platform's clock
-  long msPerListing = 0;   // what every listing costs on it
+  FakeClock clock;               // the platform's clock
+  long msPerListing = 0;         // what every listing costs on it
+  FakeLimits limits;             // as the program's start chose them from the settings
   std::uint32_t driveMap = 0;    // bit 0 for A up to bit 25 for Z
   std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd", "stat ..."
 
@@ -61,7 +78,6 @@ class FakeFileSystem final : public FileSystem {
     NameTest::Admits admits = nullptr;
   };
   std::vector<Hint> hints;
-  int readAheadWorkers = -1;  // as the search set it; -1 before
 
   // What the search asked for, with the entries of one kind only ("cd \a" ...).
   std::vector<std::string> calls(std::string_view kind) const;
@@ -75,9 +91,6 @@ class FakeFileSystem final : public FileSystem {
   bool selectDrive(char letter) override;
   std::string resultPath(std::string_view path) const override { return std::string(path); }
   std::string fullPath(std::string_view path) const override;
-  void setTimeLimits(const TimeLimits& limits) override;
-  bool runTimeSpent() override;
-  void setReadAhead(const ReadAheadSettings& ahead) override;
   void readAhead(std::span<const std::string_view> paths, const NameTest& next) override;
 
  private:
@@ -106,7 +119,6 @@ class FakeFileSystem final : public FileSystem {
   std::map<char, Node> roots_;
   char drive_ = 'C';
   std::map<char, std::vector<std::string>> cwd_;  // current directory of each drive
-  TimeLimits limits_;
 };
 
 class FakeConsole final : public Console {
@@ -129,7 +141,8 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
                   std::string_view startPath = "");
 
 // One whole run of the program on the fake platform, as the process would end it, with the
-// environment `env`; `outputTerminal` when standard output is a terminal.
+// environment `env`; `outputTerminal` when standard output is a terminal. The platform's limits
+// are chosen from the settings as the program's start chooses a real platform's.
 struct RunResult {
   int exitCode;
   std::string screen;

@@ -17,6 +17,7 @@
 
 #include "platform/fake_platform.h"
 #include "platform/file_system.h"
+#include "platform/posix/platform.h"
 
 namespace dirhop {
 namespace {

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
 
 #include "platform/file_system.h"
+#include "platform/posix/platform.h"
 
 namespace dirhop {
 namespace {
@@ -30,6 +39,50 @@ TEST(NormalizeLexicallyTest, ReadsAPathAsTheShellsLogicalCd) {
     SCOPED_TRACE(row.path);
     EXPECT_EQ(normalizeLexically(row.path), row.normal);
   }
+}
+
+// PWD and DIRHOP_DRIVE_X reach the platform through the lookup the settings are read through,
+// never from the process's own environment, which here says otherwise.
+TEST(PosixEnvironmentTest, PwdAndDrivesComeThroughTheLookup) {
+  char pattern[] = "/tmp/dirhop-env-XXXXXX";
+  char resolved[PATH_MAX];
+  const std::string top = realpath(mkdtemp(pattern), resolved);
+  ASSERT_EQ(mkdir((top + "/real").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((top + "/real/sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("real", (top + "/lnk").c_str()), 0);
+  const std::string before = std::filesystem::current_path();
+  ASSERT_EQ(chdir((top + "/lnk").c_str()), 0);
+  const char* shellPwd = std::getenv("PWD");
+  const std::string savedPwd = shellPwd != nullptr ? shellPwd : "";
+  setenv("PWD", (top + "/real").c_str(), 1);
+  setenv("DIRHOP_DRIVE_Q", "/", 1);
+
+  std::map<std::string, std::string> env{
+      {"PWD", top + "/lnk"}, {"DIRHOP_DRIVE_Q", top + "/lnk/sub"}, {"DIRHOP_DRIVE_R", "sub"}};
+  PosixOptions options;
+  options.env = [&env](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  auto injected = makePosixFileSystem(options);
+  std::string text;
+  EXPECT_TRUE(injected->currentDir(text));
+  EXPECT_EQ(text, top.substr(1) + "/lnk");  // the shell's name, through the link
+  ASSERT_TRUE(injected->selectDrive('Q'));
+  EXPECT_EQ(injected->fullPath(""), top + "/lnk/sub");
+  ASSERT_TRUE(injected->selectDrive('R'));  // relative: from the start as the shell names it
+  EXPECT_EQ(injected->fullPath(""), top + "/lnk/sub");
+  EXPECT_FALSE(injected->selectDrive('S'));
+
+  auto bare = makePosixFileSystem();  // no lookup: no variable is set
+  EXPECT_TRUE(bare->currentDir(text));
+  EXPECT_EQ(text, top.substr(1) + "/real");
+  EXPECT_FALSE(bare->selectDrive('Q'));
+
+  unsetenv("DIRHOP_DRIVE_Q");
+  setenv("PWD", savedPwd.c_str(), 1);
+  ASSERT_EQ(chdir(before.c_str()), 0);
+  std::filesystem::remove_all(top);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/fake_platform.h"
 #include "platform/file_system.h"
+#include "platform/posix/platform.h"
 #include "search/program.h"
 
 namespace dirhop {
@@ -40,16 +41,21 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 
 Outcome search(const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env) {
-  auto files = makePosixFileSystem();
+  EnvironmentLookup lookup = [&env](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  std::unique_ptr<FileSystem> files;
+  SteadyClock clock;
+  auto fileSystem = [&](const Settings& settings) -> FileSystem& {
+    files = makePosixFileSystem(posixOptions(settings, clock, lookup));
+    return *files;
+  };
   testing::FakeConsole console;
   SearchState state;
   std::vector<std::string> argv{"z_subprg"};
   argv.insert(argv.end(), args.begin(), args.end());
-  auto lookup = [&env](const char* name) -> const char* {
-    auto it = env.find(name);
-    return it == env.end() ? nullptr : it->second.c_str();
-  };
-  int code = runProgram(lookup, argv, *files, console, OutputForm::kShellCommand, state);
+  int code = runProgram(lookup, argv, fileSystem, clock, console, OutputForm::kShellCommand, state);
   return {code, console.output, console.screenText, state.stepsTaken};
 }
 
@@ -131,14 +137,17 @@ TEST(ReadAheadTest, WorkersChangeNoByteAndNoStep) {
   long mostSteps = 0;
   for (unsigned seed = 1; seed <= 60; ++seed) {
     RandomTree tree(seed);
-    setenv("DIRHOP_DRIVE_T", tree.root().c_str(), 1);
     for (int q = 0; q < 6; ++q) {
       std::vector<std::string> args = tree.query();
       for (const char* matches : {"first", "all"}) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", DIRHOP_MATCHES=" + matches + ", query " +
                      ::testing::PrintToString(args));
-        Outcome without = search(args, {{"DIRHOP_READ_AHEAD", "0"}, {"DIRHOP_MATCHES", matches}});
-        Outcome with = search(args, {{"DIRHOP_READ_AHEAD", "8"}, {"DIRHOP_MATCHES", matches}});
+        std::map<std::string, std::string> env{{"DIRHOP_DRIVE_T", tree.root()},
+                                               {"DIRHOP_MATCHES", matches}};
+        env["DIRHOP_READ_AHEAD"] = "0";
+        Outcome without = search(args, env);
+        env["DIRHOP_READ_AHEAD"] = "8";
+        Outcome with = search(args, env);
         ASSERT_EQ(with, without);
         ++compared;
         found += without.code == 0;
@@ -146,7 +155,6 @@ TEST(ReadAheadTest, WorkersChangeNoByteAndNoStep) {
       }
     }
   }
-  unsetenv("DIRHOP_DRIVE_T");
   EXPECT_EQ(compared, 60 * 6 * 2);
   // The trees are such that searches find, fail and walk.
   EXPECT_GT(found, compared / 10);

@@ -141,7 +141,6 @@ TEST_P(SearchStepTest, NamesTheDirectoriesItEntersNextToTheReadAhead) {
   fs.dir("C:\\a3\\b5\\c5\\d");
   auto r = runProgram(fs, {"a", "b", "c"}, {{"DIRHOP_MATCHES", "all"}});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(fs.readAheadWorkers, 8);  // the default
   std::vector<std::vector<std::string>> batches;
   std::vector<std::string> nexts;
   for (const auto& hint : fs.hints) {
@@ -174,7 +173,6 @@ TEST_P(SearchStepTest, NamesTheDirectoriesItEntersNextToTheReadAhead) {
   FakeFileSystem none(posix());
   none.dir("C:\\a1\\b1");
   runProgram(none, {"a", "b"}, {{"DIRHOP_READ_AHEAD", "0"}});
-  EXPECT_EQ(none.readAheadWorkers, 0);
   EXPECT_TRUE(none.hints.empty());  // a level of one candidate: nothing to read ahead
 }
 

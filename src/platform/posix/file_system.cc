@@ -1,5 +1,7 @@
 // The file system of a POSIX system. Drive X is a directory that the caller names in the
 // environment variable DIRHOP_DRIVE_X; with no drive selected the root is "/".
+#include "platform/file_system.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,18 +10,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "platform/posix/entry_reader.h"
-#include "platform/posix/stall_guard.h"
+#include "platform/posix/platform.h"
 #include "platform/posix/read_ahead.h"
+#include "platform/posix/stall_guard.h"
 
 namespace dirhop {
 namespace {
@@ -77,10 +78,10 @@ bool hasDotComponent(std::string_view path) {
   return false;
 }
 
-// $PWD when it is absolute, holds no "." or ".." and is the same directory as `physical`.
-bool readLogicalDir(std::string& absolute, const char* physical) {
-  const char* pwd = std::getenv("PWD");
-  if (pwd == nullptr || pwd[0] != '/' || hasDotComponent(pwd) || !sameDirectory(pwd, physical)) {
+// `pwd` ($PWD) when it is absolute, holds no "." or ".." and is the same directory as `physical`.
+bool readLogicalDir(const std::string& pwd, std::string& absolute, const char* physical) {
+  if (pwd.empty() || pwd[0] != '/' || hasDotComponent(pwd) ||
+      !sameDirectory(pwd.c_str(), physical)) {
     return false;
   }
   absolute = pwd;
@@ -152,32 +153,15 @@ class PosixFileSystem final : public FileSystem {
  public:
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
-  PosixFileSystem() { startKnown_ = readPhysicalDir(start_); }
+  explicit PosixFileSystem(const PosixOptions& options) : env_(options.env) {
+    startKnown_ = readPhysicalDir(start_);
+    const char* pwd = env_ ? env_("PWD") : nullptr;
+    if (pwd != nullptr) pwd_ = pwd;
+    limitWaits(options);
+    startReadAhead(options.readAhead);
+  }
 
   const PlatformTraits& traits() const override { return kPosixTraits; }
-
-  void setTimeLimits(const TimeLimits& limits) override {
-    limits_ = limits;
-    auto now = std::chrono::steady_clock::now();
-    runDeadline_ = limits.runMs > 0 ? now + std::chrono::milliseconds(limits.runMs) : kNoDeadline;
-    // Only a network or FUSE file system can stall a call for good: without one, nothing is
-    // guarded and no helper is started.
-    guarded_ = limits.directoryMs > 0 || limits.runMs > 0;
-    if (guarded_) readMountTable();
-  }
-
-  void setReadAhead(const ReadAheadSettings& settings) override {
-    ahead_ = std::make_unique<ReadAhead>(settings.workers);
-    aheadWaits_ = settings.whenCold;
-    helper_.pauseWhileStarting(ahead_.get());
-    if (!ahead_->enabled()) return;
-    // A worker never reads where a call may stall (it could hold the process after the end), nor
-    // what the user excludes.
-    readMountTable();
-    std::vector<std::string> avoided = remote_;
-    avoided.insert(avoided.end(), settings.skippedPaths.begin(), settings.skippedPaths.end());
-    ahead_->avoid(avoided, settings.skippedNames);
-  }
 
   void readAhead(std::span<const std::string_view> paths, const NameTest& next) override {
     if (!ahead_ || !ahead_->enabled()) return;
@@ -191,10 +175,6 @@ class PosixFileSystem final : public FileSystem {
       if (!isRemote(aheadPath_)) ahead_->add(aheadPath_);
     }
     ahead_->submit(next);
-  }
-
-  bool runTimeSpent() override {
-    return runDeadline_ != kNoDeadline && std::chrono::steady_clock::now() >= runDeadline_;
   }
 
   Listing listCurrent(ListingSink& sink) override {
@@ -270,13 +250,13 @@ class PosixFileSystem final : public FileSystem {
   bool selectDrive(char letter) override {
     const char name[] = {'D', 'I', 'R', 'H', 'O', 'P',    '_', 'D',
                          'R', 'I', 'V', 'E', '_', letter, '\0'};
-    const char* value = std::getenv(name);
+    const char* value = env_ ? env_(name) : nullptr;
     if (value == nullptr || value[0] == '\0') return false;
     std::string root = value;
     if (root[0] != '/') {
       if (!startKnown_) return false;
       std::string logical;
-      bool named = !mayStall(start_) && readLogicalDir(logical, start_.c_str());
+      bool named = !mayStall(start_) && readLogicalDir(pwd_, logical, start_.c_str());
       root = (named ? logical : start_) + "/" + root;
     }
     // The directory that the shell's cd reaches: "a/../b" is "b", whatever "a" links to.
@@ -303,8 +283,30 @@ class PosixFileSystem final : public FileSystem {
     if (!readPhysicalDir(absolute)) return false;
     if (mayStall(absolute)) return true;
     std::string logical;
-    if (readLogicalDir(logical, ".")) absolute = logical;
+    if (readLogicalDir(pwd_, logical, ".")) absolute = logical;
     return true;
+  }
+
+  void limitWaits(const PosixOptions& options) {
+    directoryMs_ = options.directoryMs;
+    runDeadline_ = options.runEnds;
+    // Only a network or FUSE file system can stall a call for good: without one, nothing is
+    // guarded and no helper is started.
+    guarded_ = directoryMs_ > 0 || runDeadline_ != kNoDeadline;
+    if (guarded_) readMountTable();
+  }
+
+  void startReadAhead(const ReadAheadSettings& settings) {
+    ahead_ = std::make_unique<ReadAhead>(settings.workers);
+    aheadWaits_ = settings.whenCold;
+    helper_.pauseWhileStarting(ahead_.get());
+    if (!ahead_->enabled()) return;
+    // A worker never reads where a call may stall (it could hold the process after the end), nor
+    // what the user excludes.
+    readMountTable();
+    std::vector<std::string> avoided = remote_;
+    avoided.insert(avoided.end(), settings.skippedPaths.begin(), settings.skippedPaths.end());
+    ahead_->avoid(avoided, settings.skippedNames);
   }
 
   void readMountTable() {
@@ -319,9 +321,9 @@ class PosixFileSystem final : public FileSystem {
   bool isRemote(std::string_view path) const { return liesUnder(path, remote_); }
 
   Deadline deadline() const {
-    if (limits_.directoryMs <= 0) return runDeadline_;
-    return std::min(runDeadline_, std::chrono::steady_clock::now() +
-                                      std::chrono::milliseconds(limits_.directoryMs));
+    if (directoryMs_ <= 0) return runDeadline_;
+    return std::min(runDeadline_,
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(directoryMs_));
   }
 
   // Enters current_, through the helper when it lies on a file system that may stall.
@@ -380,9 +382,11 @@ class PosixFileSystem final : public FileSystem {
   std::string root_ = "/";
   std::string prefix_;   // what stands in front of a path from the root: the root without its "/"
   std::string current_;  // the full path of the directory entered last
+  EnvironmentLookup env_;
+  std::string pwd_;    // $PWD as the run began; empty when unset
   std::string start_;  // the physical start directory
   bool startKnown_ = false;
-  TimeLimits limits_;
+  long directoryMs_ = 0;  // each wait where a call may stall; 0 for no limit
   Deadline runDeadline_ = kNoDeadline;
   std::vector<std::string> remote_;  // where calls may stall: mount points, links onto them
   bool mountsRead_ = false;
@@ -391,13 +395,15 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<ReadAhead> ahead_;
   bool aheadWaits_ = false;  // until the search has read from a disk
   std::string aheadPath_;
-  std::unique_ptr<char[]> entries_;  // the raw entries of the listing under way
-  bool inHelper_ = false;  // the current directory is the helper's
+  std::unique_ptr<char[]> entries_;     // the raw entries of the listing under way
+  bool inHelper_ = false;               // the current directory is the helper's
   Listing stalled_ = Listing::kListed;  // how entering it in the helper went
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> makePosixFileSystem(PosixOptions options) {
+  return std::make_unique<PosixFileSystem>(options);
+}
 
 }  // namespace dirhop

@@ -1,0 +1,49 @@
+// How the POSIX platform is made: what it takes from the settings and the environment, and the
+// file system it gives the search. The policy (how long to wait, how many directories to read
+// ahead) is chosen here, by the program's start, and never passes through the search.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "search/settings.h"
+
+namespace dirhop {
+
+// How the directories the search enters next are read ahead.
+struct ReadAheadSettings {
+  int workers = 0;        // threads; 0 for none
+  bool whenCold = false;  // start only once the search has waited for a disk
+  // What the user excludes, never read: full paths (as fullPath names them) and names, A to Z
+  // lower-cased.
+  std::vector<std::string> skippedPaths;
+  std::vector<std::string> skippedNames;
+};
+
+struct PosixOptions {
+  // How long a call that may stall is waited for: entering and listing one directory, or looking
+  // at one link, in milliseconds; 0 for no limit.
+  long directoryMs = 0;
+  // When the run's time limit passes: no wait goes beyond it. The search ends the run at the same
+  // moment, on the clock this is measured on.
+  SteadyClock::TimePoint runEnds = SteadyClock::TimePoint::max();
+  // Up to `readAhead.workers` threads read ahead the directories that FileSystem::readAhead names.
+  ReadAheadSettings readAhead;
+  // The environment, read through the lookup the settings were read through: PWD (the shell's
+  // name of the current directory) and DIRHOP_DRIVE_X (the root of drive X). Empty: none is set.
+  EnvironmentLookup env;
+};
+
+// The options that `settings` choose, the run's limit counted on `clock`; `env` is the lookup the
+// settings were read through.
+PosixOptions posixOptions(const Settings& settings, const SteadyClock& clock,
+                          const EnvironmentLookup& env);
+
+// The real file system. Drive X is the directory named by DIRHOP_DRIVE_X; without a selected drive
+// the root is "/".
+std::unique_ptr<FileSystem> makePosixFileSystem(PosixOptions options = {});
+
+}  // namespace dirhop
