@@ -196,6 +196,14 @@ class PosixFileSystem final : public FileSystem {
     return enter();
   }
 
+  // The current directory as changeDir left it; where a call may stall, it is not asked.
+  bool currentIdentity(DirectoryIdentity& id) override {
+    struct stat st;
+    if (inHelper_ || stat(".", &st) != 0) return false;
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+  }
+
   bool changeToRoot() override {
     current_ = root_;
     return enter();
