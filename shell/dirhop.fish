@@ -95,7 +95,7 @@ function __dirhop_choose
         for i in (seq (count $list))
             set -l shown $list[$i]
             string match -q -r -- '[\x00-\x1f\x7f\x{f600}-\x{f6ff}]' $shown; and set shown (string escape -- $shown)
-            printf '%3d  %s\n' $i $shown
+            builtin printf '%3d  %s\n' $i $shown
         end >/dev/tty
         # Ctrl-C ends the answer and the command: the status is 1 as for any other answer.
         read -P 'number (Enter: 1)? ' answer </dev/tty; or return 1
@@ -105,11 +105,11 @@ function __dirhop_choose
         # entry, whatever fzf makes of the bytes of a name, and the preview takes the path from
         # the line as data.
         for i in (seq (count $list))
-            printf '%d\t%s\0' $i $list[$i]
+            builtin printf '%d\t%s\0' $i $list[$i]
         end | SHELL=/bin/sh FZF_DEFAULT_OPTS="$FZF_DEFAULT_OPTS --preview='p={}; exec ls -A -- \"\${p#*[[:blank:]]}\"' $DIRHOP_FZF_OPTS" command $fzf --read0 --print0 --select-1 --exit-0 --delimiter=\t --with-nth=2.. | read -l -z line
         set answer (string replace -r -- '\t.*' '' "$line" | string collect)
     else
-        printf 'dirhop: DIRHOP_FZF=%s is not a program that can run\n' $fzf >&2
+        builtin printf 'dirhop: DIRHOP_FZF=%s is not a program that can run\n' $fzf >&2
         return 1
     end
     string match -q -r -- '^[0-9]+$' "$answer"; or return 1
@@ -149,7 +149,7 @@ function __dirhop_complete
         if test -n "$HOME"; and string match -q -- "$HOME" $parent; or string match -q -- "$HOME/*" $parent
             set parent "~"(string sub -s (math (string length -- $HOME) + 1) -- $parent)
         end
-        printf '%s\t%s\n' $dot$word (string replace -a -r -- '[\x00-\x1f\x7f]' '?' $parent)
+        builtin printf '%s\t%s\n' $dot$word (string replace -a -r -- '[\x00-\x1f\x7f]' '?' $parent)
         set -q names[100]; and break
     end
 end
@@ -169,7 +169,7 @@ end
 # jump alone leads (~: the home directory, or /).
 function __dirhop_define --argument-names name drives default empty
     if not string match -q -r -- '^[A-Za-z_][A-Za-z0-9_]*$' $name
-        printf 'dirhop: %s is not a name for a function\n' $name >&2
+        builtin printf 'dirhop: %s is not a name for a function\n' $name >&2
         return 0
     end
     function $name --inherit-variable drives --inherit-variable default --inherit-variable empty --description 'change to the directory that the abbreviations name'
