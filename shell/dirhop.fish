@@ -18,7 +18,7 @@ function __dirhop_run --argument-names matches list
     set -e argv[1..2]
     set -l prog z_subprg
     test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
-    DIRHOP_OUTPUT=path DIRHOP_MATCHES=$matches DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string split -n ' ' -- (string replace -a -r -- '\s' ' ' $list)) $argv
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=$matches DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string match -a -r -- '\S+' $list) $argv
 end
 
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
@@ -57,16 +57,21 @@ end
 
 # Runs z_subprg with the drive list $argv[1] and the arguments that follow $argv[2], and changes
 # to the directory it names with fish's cd, so that cd - and prevd return ($argv[2]: where an
-# empty command line leads). Returns z_subprg's exit code, or cd's when cd fails.
+# empty command line leads). Returns z_subprg's exit code, or cd's when cd fails. The run is
+# written out here rather than through __dirhop_run: each function call costs a jump time.
 function __dirhop_jump
-    __dirhop_reflex $argv[2..-1]
-    set -l st $status
-    test $st -eq 200; or return $st
+    if not set -q argv[4]
+        __dirhop_reflex $argv[2..-1]
+        set -l st $status
+        test $st -eq 200; or return $st
+    end
+    set -l prog z_subprg
+    test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
     # z_subprg is the only process; read -z keeps every byte of the path, whose final "/" keeps
     # a line feed at the end of a name. A pipe, not a command substitution: a redirection of the
     # function's standard error reaches z_subprg.
-    __dirhop_run first $argv[1] $argv[3..-1] | read -l -z out
-    set st $pipestatus[1]
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
+    set -l st $pipestatus[1]
     test $st -eq 0; or return $st
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
     __dirhop_cd $out
