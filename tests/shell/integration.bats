@@ -185,15 +185,16 @@ nothing_left() {
   mkdir -p "$T/home/projects/src" "$T/tree/abcdef/ghijklm" "$T/tree/other"
   local nl=$'\n' cr=$'\r' root_args=${T//\// }
   # start | function | variables (;-separated) | arguments | where $PWD ends | screen
+  # The functions ask for the quiet screen (DIRHOP_INTERACTIVE=1): a fast jump draws nothing.
   local cases=(
-    "$T|z||proj src|$T/home/projects/src|searching H:$nl$cr"
-    "$T|z|DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching T:$nl$cr"
-    "$T|y|DIRHOP_DRIVE_C=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching C:$nl$cr"
-    "$T|y|DIRHOP_Y_DRIVES=d: c:;DIRHOP_DRIVE_D=$T/home;DIRHOP_DRIVE_C=$T/tree|ab gh|$T/tree/abcdef/ghijklm|searching D:, C:$nl$cr"
+    "$T|z||proj src|$T/home/projects/src|"
+    "$T|z|DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab gh|$T/tree/abcdef/ghijklm|"
+    "$T|y|DIRHOP_DRIVE_C=$T/tree|ab gh|$T/tree/abcdef/ghijklm|"
+    "$T|y|DIRHOP_Y_DRIVES=d: c:;DIRHOP_DRIVE_D=$T/home;DIRHOP_DRIVE_C=$T/tree|ab gh|$T/tree/abcdef/ghijklm|"
     "$T|z|DIRHOP_Z_DRIVES=|$root_args tree ab gh|$T/tree/abcdef/ghijklm|"
     "$T/tree|z||.ab gh|$T/tree/abcdef/ghijklm|"
     "$T/tree|y|DIRHOP_Y_DRIVES=t:;DIRHOP_DRIVE_T=/nowhere|.ab gh|$T/tree/abcdef/ghijklm|"
-    "$T|z|DIRHOP_DRIVE_C=$T/tree;DIRHOP_OUTPUT=command;DIRHOP_MATCHES=all|ab gh|$T/tree/abcdef/ghijklm|searching H:, C:$nl$cr"
+    "$T|z|DIRHOP_DRIVE_C=$T/tree;DIRHOP_OUTPUT=command;DIRHOP_MATCHES=all|ab gh|$T/tree/abcdef/ghijklm|"
   )
   local c start func vars args want want_screen failed=0
   for c in "${cases[@]}"; do
@@ -225,17 +226,19 @@ nothing_left() {
     unset HOME
     export DIRHOP_DRIVE_C=$T/tree
     run_in "$T" z abc
-    [ "$status_" = 0 ] && pwd_is "$T/tree/abc" && [ "$screen" = $'searching C:\n\r' ]
+    [ "$status_" = 0 ] && pwd_is "$T/tree/abc" && [ "$screen" = "" ]
   )
 }
 
 @test "a failed search keeps the directory and returns z_subprg's code; the line is ended" {
   mkdir -p "$T/tree/abc"
   local nl=$'\n' cr=$'\r'
+  # After a miss the quiet screen (DIRHOP_INTERACTIVE=1) says how to ask.
+  local hint="dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop$nl$cr"
   # variables (;-separated) | arguments | screen
   local cases=(
-    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|searching T:$nl${cr}Sorry, similar directory names not found.$nl$cr"
-    "|.zzz|Sorry, similar directory names not found.$nl$cr"
+    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|Sorry, similar directory names not found.$nl$cr$hint"
+    "|.zzz|Sorry, similar directory names not found.$nl$cr$hint"
     "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|Use blank instead of backslash or slash!$nl$cr"
     "DIRHOP_Z_DRIVES=q:|abc|drive Q: not found. Edit z.cmd and y.cmd!$nl$cr"
   )
