@@ -184,8 +184,8 @@ nothing_left() {
 @test "z and y change directory: default drives, own drive lists, relative search" {
   mkdir -p "$T/home/projects/src" "$T/tree/abcdef/ghijklm" "$T/tree/other"
   local nl=$'\n' cr=$'\r' root_args=${T//\// }
-  # start | function | variables (;-separated) | arguments | where $PWD ends | screen
-  # The functions ask for the quiet screen (DIRHOP_INTERACTIVE=1): a fast jump draws nothing.
+  # start | function | variables (;-separated) | arguments | where $PWD ends | screen (the
+  # functions ask for a quiet screen: a fast search draws nothing)
   local cases=(
     "$T|z||proj src|$T/home/projects/src|"
     "$T|z|DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab gh|$T/tree/abcdef/ghijklm|"
@@ -216,29 +216,28 @@ nothing_left() {
   [ "$failed" -eq 0 ]
 }
 
-@test "without HOME, z searches the other drives of its list" {
-  mkdir -p "$T/tree/abc"
+@test "without HOME, z searches the home directory of the password database, then the others" {
+  # A name that no home directory holds at its top.
+  mkdir -p "$T/tree/dirhop-no-home-q7"
   case $DIRHOP_TEST_SHELL in
-    tcsh) skip "tcsh takes drive H from ~, which it finds without HOME" ;;
-    fish | zsh) skip "$DIRHOP_TEST_SHELL sets HOME itself when it starts without one" ;;
+    tcsh | fish | zsh) skip "$DIRHOP_TEST_SHELL sets HOME itself when it starts without one" ;;
   esac
   (
     unset HOME
     export DIRHOP_DRIVE_C=$T/tree
-    run_in "$T" z abc
-    [ "$status_" = 0 ] && pwd_is "$T/tree/abc" && [ "$screen" = "" ]
+    run_in "$T" z dirhop-no-home-q7
+    [ "$status_" = 0 ] && pwd_is "$T/tree/dirhop-no-home-q7" && [ "$screen" = "" ]
   )
 }
 
 @test "a failed search keeps the directory and returns z_subprg's code; the line is ended" {
   mkdir -p "$T/tree/abc"
   local nl=$'\n' cr=$'\r'
-  # After a miss the quiet screen (DIRHOP_INTERACTIVE=1) says how to ask.
-  local hint="dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop$nl$cr"
-  # variables (;-separated) | arguments | screen
+  local sorry="Sorry, similar directory names not found.$nl${cr}dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
+  # variables (;-separated) | arguments | screen (no progress line: a fast search draws none)
   local cases=(
-    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|Sorry, similar directory names not found.$nl$cr$hint"
-    "|.zzz|Sorry, similar directory names not found.$nl$cr$hint"
+    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|$sorry$nl$cr"
+    "|.zzz|$sorry$nl$cr"
     "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|Use blank instead of backslash or slash!$nl$cr"
     "DIRHOP_Z_DRIVES=q:|abc|drive Q: not found. Edit z.cmd and y.cmd!$nl$cr"
   )
