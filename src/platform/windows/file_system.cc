@@ -142,6 +142,21 @@ class WindowsFileSystem final : public FileSystem {
     return SetCurrentDirectoryW(full.c_str()) != 0;
   }
 
+  // The volume and file index of the current directory, the identity that a junction or a
+  // link to it shares.
+  bool currentIdentity(DirectoryIdentity& id) override {
+    HANDLE h = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!known) return false;
+    id = {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return true;
+  }
+
   // Names the drive, so that a drive whose switch failed cannot leave us on another one's root.
   bool changeToRoot() override { return changeDir("\\"); }
 
@@ -174,6 +189,8 @@ class WindowsFileSystem final : public FileSystem {
   void deliver(const WIN32_FIND_DATAW& data, ListingSink& sink, EntryResolver& resolver) const {
     DWORD attributes = data.dwFileAttributes;
     if ((attributes & kNotListed) != 0) return;
+    std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") return;  // every directory but a root holds them
     EntryKind kind = EntryKind::kOther;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
