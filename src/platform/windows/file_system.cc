@@ -201,10 +201,10 @@ class WindowsFileSystem final : public FileSystem {
     }
     // A name the caller's code page cannot show could not be read back and typed: no candidate.
     if (!fitsCodePage(data.cFileName, codePage_)) return;
-    std::string name = toUtf8(data.cFileName);
+    std::string text = toUtf8(name);
     // Nor one that the written path would not reach ("ab." is read as "ab", "con" as a device).
-    if (kind != EntryKind::kOther && !isAddressableName(name)) return;
-    sink.entry(name, kind, resolver);
+    if (kind != EntryKind::kOther && !isAddressableName(text)) return;
+    sink.entry(text, kind, resolver);
   }
 
   static bool isRemoteDrive(char letter) {
