@@ -22,6 +22,12 @@ target_compile_definitions(z_subprg_test PRIVATE DIRHOP_TEST_HOOKS)
 target_link_libraries(z_subprg_test PRIVATE dirhop_search dirhop_windows dirhop_argument_split)
 target_link_options(z_subprg_test PRIVATE -static)
 
+# The benchmarks' floor on this system (bench/run windows): the bare listings of a run.
+if(DIRHOP_BENCH)
+  add_executable(dirhop_floor_windows bench/floor_windows.cc)
+  target_link_options(dirhop_floor_windows PRIVATE -static)
+endif()
+
 # One script under both names: it reads the drive list of the name it was called by.
 foreach(name z y)
   configure_file(shell/dirhop.cmd ${CMAKE_CURRENT_BINARY_DIR}/${name}.cmd COPYONLY)

@@ -144,7 +144,10 @@ class WindowsFileSystem final : public FileSystem {
 
   // The volume and file index of the current directory, the identity that a junction or a
   // link to it shares.
+  // Not asked of a network drive, where opening it could stall, nor of a directory that did not
+  // answer (the process still stands in its parent).
   bool currentIdentity(DirectoryIdentity& id) override {
+    if (remote_ || stalled_) return false;
     HANDLE h = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -198,10 +201,10 @@ class WindowsFileSystem final : public FileSystem {
     }
     // A name the caller's code page cannot show could not be read back and typed: no candidate.
     if (!fitsCodePage(data.cFileName, codePage_)) return;
-    std::string name = toUtf8(data.cFileName);
+    std::string text = toUtf8(name);
     // Nor one that the written path would not reach ("ab." is read as "ab", "con" as a device).
-    if (kind != EntryKind::kOther && !isAddressableName(name)) return;
-    sink.entry(name, kind, resolver);
+    if (kind != EntryKind::kOther && !isAddressableName(text)) return;
+    sink.entry(text, kind, resolver);
   }
 
   static bool isRemoteDrive(char letter) {
