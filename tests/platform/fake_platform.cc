@@ -83,6 +83,12 @@ FakeFileSystem& FakeFileSystem::link(std::string_view path, bool toDirectory) {
   add(path, toDirectory).isLink = true;
   return *this;
 }
+FakeFileSystem& FakeFileSystem::linkTo(std::string_view path, std::string_view target) {
+  Node& node = add(path, true);
+  node.isLink = true;
+  node.target = target;
+  return *this;
+}
 FakeFileSystem& FakeFileSystem::failListing(std::string_view path) {
   add(path, true).failList = true;
   return *this;
@@ -129,6 +135,12 @@ FakeFileSystem::Node* FakeFileSystem::find(char letter, const std::vector<std::s
     });
     if (it == node->children.end()) return nullptr;
     node = it->get();
+    if (!node->target.empty()) {
+      std::vector<std::string> targetParts;
+      char targetDrive = splitDrive(node->target, targetParts);
+      node = find(targetDrive, targetParts);
+      if (node == nullptr) return nullptr;
+    }
   }
   return node;
 }
@@ -225,6 +237,13 @@ bool FakeFileSystem::changeToRoot() {
   return true;
 }
 
+bool FakeFileSystem::currentIdentity(DirectoryIdentity& id) {
+  const Node* node = find(drive_, cwd_[drive_]);
+  if (node == nullptr) return false;
+  id = {static_cast<std::uint64_t>(drive_), reinterpret_cast<std::uintptr_t>(node)};
+  return true;
+}
+
 bool FakeFileSystem::currentDir(std::string& text) {
   log.push_back("pwd");
   if (failCurrentDir) return false;
@@ -263,9 +282,11 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
 }
 
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, bool outputTerminal) {
+                     const std::map<std::string, std::string>& env, bool outputTerminal,
+                     bool screenTerminal) {
   FakeConsole console;
   console.outputTerminal = outputTerminal;
+  console.screenTerminal = screenTerminal;
   std::vector<std::string> argv{"C:\\TOOLS\\Z_SUBPRG.EXE"};
   argv.insert(argv.end(), args.begin(), args.end());
   auto lookup = [&env](const char* name) -> const char* {

@@ -47,6 +47,9 @@ class FakeFileSystem final : public FileSystem {
   // A link whose listing tells no type; resolving it (logged "stat C:\a\name") tells whether
   // its target is a directory. A link to a directory can be entered, and lists empty.
   FakeFileSystem& link(std::string_view path, bool toDirectory);
+  // A link to the directory `target` ("C:\a"): entered, it lists the target's entries, and the
+  // current directory's identity is the target's.
+  FakeFileSystem& linkTo(std::string_view path, std::string_view target);
   FakeFileSystem& drive(char letter);  // a present drive with an empty root
   FakeFileSystem& failListing(std::string_view path);
   // Listing the directory ends with a fault of the system (an I/O error).
@@ -83,6 +86,7 @@ class FakeFileSystem final : public FileSystem {
   Listing listCurrent(ListingSink& sink) override;
   bool changeDir(const char* path) override;
   bool changeToRoot() override;
+  bool currentIdentity(DirectoryIdentity& id) override;
   bool currentDir(std::string& text) override;
   bool selectDrive(char letter) override;
   std::string resultPath(std::string_view path) const override { return std::string(path); }
@@ -101,6 +105,7 @@ class FakeFileSystem final : public FileSystem {
     bool vanishAfterListing = false;
     bool fault = false;
     long slowMs = 0;
+    std::string target;  // of a link made by linkTo
     std::vector<std::unique_ptr<Node>> children;
   };
 
@@ -123,11 +128,13 @@ class FakeConsole final : public Console {
   bool flushed = false;
   bool outputFails = false;
   bool outputTerminal = false;
+  bool screenTerminal = false;
 
   void screen(std::string_view text) override { screenText += text; }
   void out(std::string_view text) override;
   bool flushOutput() override;
   bool outputIsTerminal() override { return outputTerminal; }
+  bool screenIsTerminal() override { return screenTerminal; }
 };
 
 // Sets `s` up as a search whose start candidate (`startPath`) is at `startLevel`, with abbreviation
@@ -136,7 +143,8 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
                   std::string_view startPath = "");
 
 // One whole run of the program on the fake platform, as the process would end it, with the
-// environment `env`; `outputTerminal` when standard output is a terminal. The platform's limits
+// environment `env`; `outputTerminal` when standard output is a terminal, `screenTerminal` when
+// the screen is. The platform's limits
 // are chosen from the settings as the program's start chooses a real platform's.
 struct RunResult {
   int exitCode;
@@ -146,6 +154,6 @@ struct RunResult {
 };
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env = {},
-                     bool outputTerminal = false);
+                     bool outputTerminal = false, bool screenTerminal = false);
 
 }  // namespace dirhop::testing
