@@ -43,6 +43,14 @@ run_line() {
   run_cmd "$DIRHOP_WINE" cmd /c "$(win "$T.cmd")"
 }
 
+@test "the run's limit ends a search here as on any system" {
+  mkdir -p a{1..40}/b{1..40}  # 41 listings before "zz" is known not to be there
+  DIRHOP_RUN_TIMEOUT=1 run_z .a b zz
+  expect 1 "" "Stack is limited. Be more concrete!"
+  DIRHOP_RUN_TIMEOUT=0 run_z .a b zz
+  expect 1 "" "$NOT_FOUND"
+}
+
 @test "every message goes to the screen; standard output stays empty" {
   mkdir -p abc
   run_z
