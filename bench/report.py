@@ -80,6 +80,13 @@ for name in scenarios:
         targets.append(("Every match, `%s` (%d listings, %d paths), vs floor" % (
             " ".join(cmds[0].split()[1:]), listings, found), "%.2f×" % r_floor,
                         "≤ 1.3×", r_floor <= 1.3))
+    elif kind == "span":
+        targets.append(("`**` spanning levels, `%s` (%d listings), vs floor" % (
+            " ".join(cmds[0].split()[1:]), listings), "%.2f×" % r_floor, "≤ 1.2×", r_floor <= 1.2))
+        if not read(name + ".answer"):  # nothing found: the whole budget
+            peak = int(rsses[0]) if rsses[0] else 0
+            targets.append(("Peak resident memory of `%s`" % " ".join(cmds[0].split()[1:]),
+                            "%.2f MB" % (peak / 1024), "≤ 4 MB", 0 < peak <= 4096))
     elif kind == "big":
         targets.append(("100,000 subdirectories, `%s` (%d listings), vs floor" % (
             " ".join(cmds[0].split()[1:]), listings), "%.2f×" % r_floor,

@@ -1,4 +1,6 @@
 // z_subprg: prints the command that changes to the directory its arguments abbreviate.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -31,8 +33,12 @@ int main(int argc, char** argv) {
       return *fs;
     };
     dirhop::SearchState state(&dirhop::posixBlockSource());
-    return dirhop::runProgram(env, std::vector<std::string>(argv, argv + argc), fileSystem, clock,
-                              *console, dirhop::OutputForm::kShellCommand, state);
+    int code = dirhop::runProgram(env, std::vector<std::string>(argv, argv + argc), fileSystem,
+                                  clock, *console, dirhop::OutputForm::kShellCommand, state);
+    // The result is written: the caller's $(...) returns now, whatever the end of the file
+    // system's work (workers, helpers) may still take.
+    close(STDOUT_FILENO);
+    return code;
   } catch (const std::bad_alloc&) {
     console->screen(dirhop::msg::kOutOfMemory);
   } catch (const std::exception& e) {

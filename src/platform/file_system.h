@@ -3,6 +3,7 @@
 // implementation, and an in-memory one in the tests.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,6 +55,14 @@ class ListingSink {
   ~ListingSink() = default;
 };
 
+// Which directory a path leads to, as the system tells directories apart: device and inode, or
+// volume and file index. A link back to a directory has that directory's identity.
+struct DirectoryIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const DirectoryIdentity&, const DirectoryIdentity&) = default;
+};
+
 // Which subdirectories of a level can be candidates: `admits(abbreviation, skippedNames, name)`
 // with the name as listed and the names the user excludes (lower-cased). It may be called from
 // another thread than the search's.
@@ -70,14 +79,21 @@ class FileSystem {
 
   virtual const PlatformTraits& traits() const = 0;
 
-  // Lists the current directory. Hidden entries are not delivered; a directory that cannot be
-  // read delivers nothing. Nothing stays open once this returns.
+  // Lists the current directory. Hidden entries, "." and ".." are not delivered; a directory that
+  // cannot be read delivers nothing. Nothing stays open once this returns.
   virtual Listing listCurrent(ListingSink& sink) = 0;
 
   // Makes `path` (absolute from the root of the current drive) the current directory. A directory
   // that fails otherwise than by permission, or does not answer in time, counts as entered: its
   // listing tells what happened.
   virtual bool changeDir(const char* path) = 0;
+
+  // The identity of the current directory; false when the system cannot tell, or telling could
+  // stall. Asked only by a search whose levels may repeat a directory through a link.
+  virtual bool currentIdentity(DirectoryIdentity& id) {
+    (void)id;
+    return false;
+  }
 
   // Makes the root of the current drive the current directory.
   virtual bool changeToRoot() = 0;
@@ -108,8 +124,19 @@ class FileSystem {
 // taking away the component before it.
 std::string normalizeLexically(std::string_view path);
 
+// What the Windows platform takes from the settings.
+struct WindowsOptions {
+  // DIRHOP_TIMEOUT: how long a listing or a change of directory on a network drive or path may
+  // take, in milliseconds; 0 for no limit.
+  long directoryMs = 0;
+  // For the tests only (the test build sets it): a directory of this name counts as on a network
+  // drive and never answers.
+  std::wstring stalledNameForTests;
+};
+
 // The real drives of a drive-letter system. A name that `codePage`, the code page the result is
 // written in, cannot represent is not listed.
-std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage);
+std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage,
+                                                  const WindowsOptions& options);
 
 }  // namespace dirhop

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "search/drive_list.h"
+#include "search/globstar.h"
 #include "search/level.h"
 #include "search/messages.h"
 
@@ -86,6 +87,7 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   s.screenLineOpen = false;
   if (s.driveInUse() && !selectDrive(s, fs, console)) return 1;
   if (!s.query.relative) s.rootEntered = fs.changeToRoot();
+  if (s.spanLevels && spansLevels(s.query)) return searchSpanningLevels(s, fs, console, results);
   return searchStep(s, fs, console, results);
 }
 

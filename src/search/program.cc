@@ -63,6 +63,7 @@ int search(const EnvironmentLookup& env, const Settings& settings,
            const std::vector<std::string>& argv, FileSystem& fs, const Clock& clock,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
+  state.spanLevels = settings.spanLevels;
   state.excluded = settings.excluded;
   state.clock = &clock;
   state.runMs = settings.runMs;

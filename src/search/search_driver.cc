@@ -9,13 +9,9 @@
 #include "search/settings.h"
 
 namespace dirhop {
-namespace {
 
-// Exit code 1 unless every match was asked for and something was found: the list may be cut,
-// but what it holds is right.
 int endCode(const SearchState& s) { return s.resultsFound > 0 ? 0 : 1; }
 
-// Whether the run's time limit has passed.
 bool runTimeSpent(const SearchState& s) {
   return s.runMs > 0 && s.clock != nullptr && s.clock->elapsedMs() >= s.runMs;
 }
@@ -26,6 +22,8 @@ int fail(SearchState& s, Console& console, const char* message) {
   console.screen(message);
   return endCode(s);
 }
+
+namespace {
 
 // One line on the screen for a directory that was left out because of a fault or a stall.
 void noteSkipped(SearchState& s, const FileSystem& fs, Console& console, std::string_view path,
@@ -38,7 +36,8 @@ void noteSkipped(SearchState& s, const FileSystem& fs, Console& console, std::st
   console.screen(text);
 }
 
-// The notes a listing leaves: the directory itself, or links in it that did not answer.
+}  // namespace
+
 void noteFaults(SearchState& s, const FileSystem& fs, Console& console, std::string_view path,
                 Listing listing) {
   if (listing == Listing::kTimedOut || listing == Listing::kFailed) {
@@ -46,6 +45,8 @@ void noteFaults(SearchState& s, const FileSystem& fs, Console& console, std::str
   }
   for (const std::string& link : s.stalledLinks) noteSkipped(s, fs, console, link, msg::kNoAnswer);
 }
+
+namespace {
 
 // After an empty level: the deepest level from level - 1 up to the start level whose tried
 // candidate has a successor moves to it. False when the start level is exhausted.

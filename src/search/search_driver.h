@@ -2,6 +2,9 @@
 // the caller supplies, which decides how a result is written and whether the search goes on.
 #pragma once
 
+#include <string_view>
+
+#include "platform/file_system.h"
 #include "search/search_state.h"
 
 namespace dirhop {
@@ -30,5 +33,20 @@ class ResultSink {
 // (s.everyMatch), each candidate of a last level goes to the sink in ranked order and the search
 // goes on as if that level had been empty; the exit code is then 1, and the caller decides.
 int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results);
+
+// Exit code 1 unless every match was asked for and something was found: the list may be cut,
+// but what it holds is right.
+int endCode(const SearchState& s);
+
+// Whether the run's time limit has passed: the run then ends as when its budget is spent.
+bool runTimeSpent(const SearchState& s);
+
+// Ends the search with `message`, on a line of its own after a progress text; returns endCode.
+int fail(SearchState& s, Console& console, const char* message);
+
+// The notes a listing of the directory at `path` leaves: the directory itself, or links in it
+// that did not answer.
+void noteFaults(SearchState& s, const FileSystem& fs, Console& console, std::string_view path,
+                Listing listing);
 
 }  // namespace dirhop

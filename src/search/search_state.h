@@ -70,6 +70,7 @@ struct SearchState {
   std::vector<LevelSlot> levels;  // levels[L] for L from 0 to lastLevel()
   bool rootEntered = false;       // whether the change to the drive's root succeeded
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
+  bool spanLevels = false;        // an abbreviation "**" stands for any number of levels
   Exclusions excluded;            // never candidates, never entered
   std::vector<std::string> stalledLinks;   // links of the last listing that did not answer
   std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused

@@ -162,6 +162,9 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
                   message)) {
     return false;
   }
+  int globstar = choose(env, "DIRHOP_GLOBSTAR", {"0", "1"}, "0 or 1", message);
+  if (globstar < 0) return false;
+  settings.spanLevels = globstar == 1;
   settings.everyMatch = matches == 1;
   settings.endLine = endLine == 1;
   // Every match is a list, whatever the form asked for.

@@ -27,6 +27,7 @@ struct Settings {
   // a hint after a miss, and the drive defaults of withDriveDefaults.
   bool interactive = false;
   long progressDelayMs = 300;  // DIRHOP_PROGRESS_DELAY_MS (milliseconds), for tests
+  bool spanLevels = false;                      // DIRHOP_GLOBSTAR (0, 1): "**" spans levels
 };
 
 // The most read-ahead workers a setting takes.

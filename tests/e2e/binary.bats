@@ -195,4 +195,50 @@ run_z() {
   # The terminal turns each line feed into a carriage return and a line feed.
   [ "$output" = "searching T:cd $T/abc"$'\r\n\r'"$hint"$'\r\n\r'"[exit 0]"$'\r' ] ||
     { printf 'output %q\n' "$output"; return 1; }
+# Every match of a run, one path a line (the list itself ends each path with a NUL byte).
+every_match() {
+  DIRHOP_MATCHES=all "$Z_SUBPRG" "$@" </dev/null 2>/dev/null | tr '\0' '\n'
+}
+
+@test "globstar: ** spans levels, shallowest first; without the setting it admits one level" {
+  mkdir -p projects/birch/web/src projects/birch/src projects/dirhop/docs srcs
+  DIRHOP_GLOBSTAR=1 run_z .pro '**' src
+  [ "$status" -eq 0 ]
+  [ "$err" = "" ]
+  [ "$out" = "cd $T/projects/birch/src" ]
+  DIRHOP_GLOBSTAR=1 run_z .'**' dirhop
+  [ "$out" = "cd $T/projects/dirhop" ]
+  [ "$(DIRHOP_GLOBSTAR=1 every_match .'**' src)" = "$T/srcs
+$T/projects/birch/src
+$T/projects/birch/web/src" ]
+  # The old meaning: "**" admits every directory of one level.
+  run_z .'**' src
+  [ "$status" -eq 1 ]
+  [ "$err" = "Sorry, similar directory names not found." ]
+  DIRHOP_GLOBSTAR=0 run_z .'**' bir
+  [ "$out" = "cd $T/projects/birch" ]
+}
+
+@test "globstar: links back to a directory above are not searched again" {
+  mkdir -p a/b/c
+  ln -s .. a/b/up
+  ln -s "$T" a/top
+  ln -s "$T/a/b" side
+  DIRHOP_GLOBSTAR=1 run_z .'**' nothing
+  [ "$status" -eq 1 ]
+  [ "$err" = "Sorry, similar directory names not found." ]
+  # a and side list in the file system's order, and rank alike.
+  [ "$(DIRHOP_GLOBSTAR=1 every_match .'**' c | sort)" = "$T/a/b/c
+$T/side/c" ]
+  # side/up leads to a, which is not above it: it is searched as any directory, down to its b,
+  # which is side again. a/b/up leads to a, which is above it.
+  [ "$(DIRHOP_GLOBSTAR=1 every_match .'**' up b)" = "$T/side/up/b" ]
+}
+
+@test "globstar: the budget ends a search that spans levels" {
+  for i in $(seq 1 120); do mkdir -p "a$i"; (cd "a$i" && mkdir $(seq -f 'b%g' 1 120)); done
+  DIRHOP_GLOBSTAR=1 run_z .'**' zz
+  [ "$status" -eq 1 ]
+  [ "$err" = "Stack is limited. Be more concrete!" ]
+  [ "$out" = "" ]
 }

@@ -83,6 +83,12 @@ FakeFileSystem& FakeFileSystem::link(std::string_view path, bool toDirectory) {
   add(path, toDirectory).isLink = true;
   return *this;
 }
+FakeFileSystem& FakeFileSystem::linkTo(std::string_view path, std::string_view target) {
+  Node& node = add(path, true);
+  node.isLink = true;
+  node.target = target;
+  return *this;
+}
 FakeFileSystem& FakeFileSystem::failListing(std::string_view path) {
   add(path, true).failList = true;
   return *this;
@@ -129,6 +135,12 @@ FakeFileSystem::Node* FakeFileSystem::find(char letter, const std::vector<std::s
     });
     if (it == node->children.end()) return nullptr;
     node = it->get();
+    if (!node->target.empty()) {
+      std::vector<std::string> targetParts;
+      char targetDrive = splitDrive(node->target, targetParts);
+      node = find(targetDrive, targetParts);
+      if (node == nullptr) return nullptr;
+    }
   }
   return node;
 }
@@ -197,10 +209,6 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   if (!wait(msPerListing) || !wait(node->isLink ? 0 : node->slowMs)) return Listing::kTimedOut;
   if (node->fault) return Listing::kFailed;
   Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
-  if (!cwd_[drive_].empty()) {
-    sink.entry(".", EntryKind::kDirectory, resolver);
-    sink.entry("..", EntryKind::kDirectory, resolver);
-  }
   for (const auto& child : node->children) {
     if (child->hidden) continue;
     EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
@@ -226,6 +234,13 @@ bool FakeFileSystem::changeToRoot() {
   Node* root = find(drive_, {});
   if (root == nullptr || root->failEnter) return false;
   cwd_[drive_].clear();
+  return true;
+}
+
+bool FakeFileSystem::currentIdentity(DirectoryIdentity& id) {
+  const Node* node = find(drive_, cwd_[drive_]);
+  if (node == nullptr) return false;
+  id = {static_cast<std::uint64_t>(drive_), reinterpret_cast<std::uintptr_t>(node)};
   return true;
 }
 

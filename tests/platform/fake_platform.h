@@ -1,7 +1,7 @@
 // An in-memory platform that behaves like a drive-letter system: backslash paths, drives A to Z
-// with a drive map, case-insensitive names, listings in the order the test gives (with "." and
-// ".." ahead of a subdirectory's entries), a screen buffer and text-mode standard output. It logs
-// every call so tests can check how the search walked.
+// with a drive map, case-insensitive names, listings in the order the test gives (never "." or
+// "..", as the seam promises), a screen buffer and text-mode standard output. It logs every call
+// so tests can check how the search walked.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,9 @@ class FakeFileSystem final : public FileSystem {
   // A link whose listing tells no type; resolving it (logged "stat C:\a\name") tells whether
   // its target is a directory. A link to a directory can be entered, and lists empty.
   FakeFileSystem& link(std::string_view path, bool toDirectory);
+  // A link to the directory `target` ("C:\a"): entered, it lists the target's entries, and the
+  // current directory's identity is the target's.
+  FakeFileSystem& linkTo(std::string_view path, std::string_view target);
   FakeFileSystem& drive(char letter);  // a present drive with an empty root
   FakeFileSystem& failListing(std::string_view path);
   // Listing the directory ends with a fault of the system (an I/O error).
@@ -83,6 +86,7 @@ class FakeFileSystem final : public FileSystem {
   Listing listCurrent(ListingSink& sink) override;
   bool changeDir(const char* path) override;
   bool changeToRoot() override;
+  bool currentIdentity(DirectoryIdentity& id) override;
   bool currentDir(std::string& text) override;
   bool selectDrive(char letter) override;
   std::string resultPath(std::string_view path) const override { return std::string(path); }
@@ -101,6 +105,7 @@ class FakeFileSystem final : public FileSystem {
     bool vanishAfterListing = false;
     bool fault = false;
     long slowMs = 0;
+    std::string target;  // of a link made by linkTo
     std::vector<std::unique_ptr<Node>> children;
   };
 

@@ -1,0 +1,269 @@
+#include "search/globstar.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "search/drive_list.h"
+#include "search/level.h"
+#include "search/messages.h"
+
+namespace dirhop {
+namespace {
+
+// One directory the search has admitted and may enter: its name below its parent, what its path
+// has matched, and, once entered, its identity. The name follows the record, ended by a zero byte.
+struct SpanNode {
+  SpanNode* parent = nullptr;
+  SpanNode* next = nullptr;  // the following directory of the same depth, in search order
+  DirectoryIdentity identity;
+  bool identityKnown = false;
+  Matched matched = 0;
+  std::uint32_t nameLength = 0;
+
+  const char* nameBytes() const { return reinterpret_cast<const char*>(this + 1); }
+  std::string_view name() const { return {nameBytes(), nameLength}; }
+};
+
+char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Lists the directory of one node and ranks the subdirectories that an open abbreviation admits,
+// as candidates: the same tests of names, paths and links as any level's.
+class SpanLevelBuilder final : public ListingSink {
+ public:
+  SpanLevelBuilder(SearchState& s, const FileSystem& fs, const SpanPattern& pattern,
+                   Matched parentMatched, std::string_view parentPath, Candidate*& head)
+      : s_(s),
+        fs_(fs),
+        pattern_(pattern),
+        parentMatched_(parentMatched),
+        parentPath_(parentPath),
+        separator_(fs.traits().separator),
+        keepsNameCase_(fs.traits().keepsNameCase),
+        ranker_(head) {}
+
+  void entry(std::string_view listed, EntryKind kind, EntryResolver& resolver) override {
+    if (kind == EntryKind::kOther || listed == "." || listed == "..") return;
+    name_.resize(listed.size());
+    std::transform(listed.begin(), listed.end(), name_.begin(), lowerByte);
+    std::int32_t position = 0;
+    pattern_.next(parentMatched_, name_, position);
+    if (position < 0 || isExcludedName(s_.excluded, name_)) return;
+    Arena::Mark before = s_.candidates.mark();
+    Candidate* c = newCandidate(s_, position, parentPath_, separator_,
+                                keepsNameCase_ ? listed : std::string_view(name_));
+    bool kept = !isExcludedPath(s_.excluded, fs_, c->path());
+    if (kept && kind == EntryKind::kUnknown) {
+      kind = resolver.resolve(listed);
+      if (kind == EntryKind::kUnknown) s_.stalledLinks.emplace_back(c->path());
+      kept = kind == EntryKind::kDirectory;
+    }
+    if (kept) {
+      ranker_.insert(c);
+    } else {
+      s_.candidates.rewind(before);
+    }
+  }
+
+ private:
+  SearchState& s_;
+  const FileSystem& fs_;
+  const SpanPattern& pattern_;
+  Matched parentMatched_;
+  std::string_view parentPath_;
+  char separator_;
+  bool keepsNameCase_;
+  LevelRanker ranker_;
+  std::string name_;  // lower-cased; its memory is reused from name to name
+};
+
+// How the search of one drive ended.
+enum class DriveEnd {
+  kExhausted,  // every directory that could hold a match was entered
+  kRunEnded,   // a result ended it, or a message did
+};
+
+// The level-by-level search of the drive in use, from the start candidate.
+class SpanSearch {
+ public:
+  SpanSearch(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
+             const SpanPattern& pattern)
+      : s_(s), fs_(fs), console_(console), results_(results), pattern_(pattern) {}
+
+  DriveEnd searchDrive(int& code) {
+    nodes_.rewind({});
+    nodeBytes_ = 0;
+    std::string_view start = s_.slot(s_.startLevel).levelHead->path();
+    // A start directory that is the root itself: its children are "/name", not "//name".
+    if (start.size() == 1 && start[0] == fs_.traits().separator) start = {};
+    SpanNode* depth = newNode(nullptr, start, pattern_.start());
+    listings_ = s_.candidates.mark();  // behind the start candidate, which a result may follow
+    while (depth != nullptr) {
+      SpanNode* nextDepth = nullptr;
+      SpanNode** tail = &nextDepth;
+      for (SpanNode* node = depth; node != nullptr; node = node->next) {
+        if (!expand(*node, tail, code)) return DriveEnd::kRunEnded;
+      }
+      depth = nextDepth;
+    }
+    return DriveEnd::kExhausted;
+  }
+
+ private:
+  // Enters `node` (one step), lists it, hands each complete match among its subdirectories to
+  // the sink and appends those still open to the next depth at `tail`. False when the run ends,
+  // with its exit code in `code`.
+  bool expand(SpanNode& node, SpanNode**& tail, int& code) {
+    if (s_.stepsTaken == kStepBudget || runTimeSpent(s_) || nodeBytes_ > kMostSpanBytes) {
+      code = fail(s_, console_, msg::kBudgetExhausted);
+      return false;
+    }
+    ++s_.stepsTaken;
+    pathOf(node, path_);
+    bool entered = enter(node);
+    s_.candidates.rewind(listings_);
+    Candidate* head = nullptr;
+    SpanLevelBuilder builder(s_, fs_, pattern_, node.matched, path_, head);
+    s_.stalledLinks.clear();
+    Listing listing = entered ? fs_.listCurrent(builder) : Listing::kUnreadable;
+    if (runTimeSpent(s_)) {
+      code = fail(s_, console_, msg::kBudgetExhausted);
+      return false;
+    }
+    noteFaults(s_, fs_, console_, path_, listing);
+    if (listing == Listing::kTimedOut) head = nullptr;  // as if it could not be entered
+    for (const Candidate* c = head; c != nullptr; c = c->next) {
+      std::string_view name = c->path().substr(path_.size() + 1);
+      name_.assign(name);
+      std::transform(name_.begin(), name_.end(), name_.begin(), lowerByte);
+      std::int32_t position = 0;
+      Matched matched = pattern_.next(node.matched, name_, position);
+      if (pattern_.complete(matched)) {
+        ++s_.resultsFound;
+        if (!results_.take({*c, s_.driveLetter()}) || !s_.everyMatch) {
+          code = 0;
+          return false;
+        }
+      }
+      if (pattern_.open(matched)) {
+        *tail = newNode(&node, name, matched);
+        tail = &(*tail)->next;
+      }
+    }
+    return true;
+  }
+
+  // Makes the node's directory current. A directory that a link leads back to from below is
+  // entered (a step) but not listed: the search would go round.
+  bool enter(SpanNode& node) {
+    bool entered;
+    if (node.parent == nullptr) {
+      bool excluded = isExcludedPath(s_.excluded, fs_, path_);
+      entered = !excluded && (path_.empty() ? s_.rootEntered : fs_.changeDir(path_.c_str()));
+    } else {
+      entered = fs_.changeDir(path_.c_str());
+    }
+    if (!entered) return false;
+    node.identityKnown = fs_.currentIdentity(node.identity);
+    if (!node.identityKnown) return true;
+    for (const SpanNode* above = node.parent; above != nullptr; above = above->parent) {
+      if (above->identityKnown && above->identity == node.identity) return false;
+    }
+    return true;
+  }
+
+  // The full path of `node`, as changeDir takes it.
+  void pathOf(const SpanNode& node, std::string& path) {
+    chain_.clear();
+    for (const SpanNode* n = &node; n != nullptr; n = n->parent) chain_.push_back(n);
+    path.assign(chain_.back()->name());
+    for (auto it = chain_.rbegin() + 1; it != chain_.rend(); ++it) {
+      path += fs_.traits().separator;
+      path += (*it)->name();
+    }
+  }
+
+  SpanNode* newNode(SpanNode* parent, std::string_view name, Matched matched) {
+    std::size_t size = sizeof(SpanNode) + name.size() + 1;
+    nodeBytes_ += size;
+    auto* node = new (nodes_.allocate(size)) SpanNode;
+    node->parent = parent;
+    node->matched = matched;
+    node->nameLength = static_cast<std::uint32_t>(name.size());
+    char* out = reinterpret_cast<char*>(node + 1);
+    std::copy(name.begin(), name.end(), out);
+    out[name.size()] = '\0';
+    return node;
+  }
+
+  SearchState& s_;
+  FileSystem& fs_;
+  Console& console_;
+  ResultSink& results_;
+  const SpanPattern& pattern_;
+  Arena nodes_;  // the directories of this drive that the search holds
+  std::size_t nodeBytes_ = 0;
+  Arena::Mark listings_;  // where the candidates of each listing begin
+  std::string path_;      // of the directory being entered; its memory is reused
+  std::string name_;
+  std::vector<const SpanNode*> chain_;
+};
+
+}  // namespace
+
+bool spansLevels(const Query& query) {
+  return std::find(query.abbrevs.begin(), query.abbrevs.end(), kSpanning) != query.abbrevs.end();
+}
+
+SpanPattern::SpanPattern(const std::vector<std::string>& abbrevs)
+    : abbrevs_(abbrevs), count_(static_cast<unsigned>(abbrevs.size())) {
+  for (unsigned p = 0; p < count_; ++p) {
+    if (abbrevs[p] == kSpanning) spanning_ |= static_cast<Matched>(1u << p);
+  }
+}
+
+Matched SpanPattern::closure(Matched m) const {
+  for (unsigned p = 0; p < count_; ++p) {
+    if ((m & spanning_ & (1u << p)) != 0) m |= static_cast<Matched>(1u << (p + 1));
+  }
+  return m;
+}
+
+Matched SpanPattern::next(Matched before, std::string_view name, std::int32_t& position) const {
+  Matched after = 0;
+  std::int32_t best = std::numeric_limits<std::int32_t>::max();
+  for (unsigned p = 0; p < count_; ++p) {
+    if ((before & (1u << p)) == 0) continue;
+    if ((spanning_ & (1u << p)) != 0) {  // "**" takes one more level, and stays open
+      after |= static_cast<Matched>(1u << p);
+      best = std::min(best, std::int32_t{1});
+      continue;
+    }
+    std::int32_t at = matchPosition(abbrevs_[p], name);
+    if (at < 0) continue;
+    after |= static_cast<Matched>(1u << (p + 1));
+    best = std::min(best, at);
+  }
+  position = after == 0 ? -1 : best;
+  return closure(after);
+}
+
+int searchSpanningLevels(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
+  if (s.query.abbrevs.size() > kMostSpanningAbbrevs) return fail(s, console, msg::kBudgetExhausted);
+  SpanPattern pattern(s.query.abbrevs);
+  SpanSearch search(s, fs, console, results, pattern);
+  for (;;) {
+    int code = 1;
+    if (search.searchDrive(code) == DriveEnd::kRunEnded) return code;
+    if (anotherDriveFollows(s)) {
+      if (!switchDrive(s, fs, console)) return endCode(s);
+      continue;
+    }
+    if (s.resultsFound > 0) return 0;  // every match was asked for, and the list is complete
+    return fail(s, console, msg::kNotFound);
+  }
+}
+
+}  // namespace dirhop
