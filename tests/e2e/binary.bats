@@ -168,10 +168,10 @@ run_z() {
   run_z --help
   [ "$status" -eq 0 ] && [ "$err" = "" ]
   [ "${out%%$'\n'*}" = "Usage: z_subprg [DRIVE: ...] ABBREVIATION ..." ]
-  # Every setting the program reads has its line; the drive roots share one. DIRHOP_TEST_ARGUMENTS
-  # is read only by the Windows test build.
+  # Every setting the program reads has its line; the drive roots share one. DIRHOP_TEST_* (ARGUMENTS,
+  # STALL) are read only by the Windows test build.
   settings=$(grep -rhoE '"DIRHOP_[A-Z_]+' "$BATS_TEST_DIRNAME/../../src" | tr -d '"' |
-    sed 's/^DIRHOP_DRIVE_[A-Z]$/DIRHOP_DRIVE_X/' | grep -vx DIRHOP_TEST_ARGUMENTS | sort -u)
+    sed 's/^DIRHOP_DRIVE_[A-Z]$/DIRHOP_DRIVE_X/' | grep -v "^DIRHOP_TEST_" | sort -u)
   [ -n "$settings" ]
   for name in $settings DIRHOP_DRIVE_X; do
     [[ "$out" == *$'\n  '"$name "* ]] || { echo "no line for $name"; return 1; }
