@@ -76,6 +76,7 @@ inline constexpr char kHelp[] =
     "  DIRHOP_INTERACTIVE  1: progress only when slow, a hint after a miss, drives H: and C:\n"
     "                      the home directory and / unless set\n"
     "  DIRHOP_PROGRESS_DELAY_MS  for tests: when the progress line may show (300)\n"
+    "  DIRHOP_ARGUMENT_LINE  Windows: how z.cmd and y.cmd hand over the words; not by hand\n"
     "\n"
     "The manual: man dirhop (on Windows, README-windows.txt beside z_subprg.exe).\n";
 

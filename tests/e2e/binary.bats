@@ -168,9 +168,10 @@ run_z() {
   run_z --help
   [ "$status" -eq 0 ] && [ "$err" = "" ]
   [ "${out%%$'\n'*}" = "Usage: z_subprg [DRIVE: ...] ABBREVIATION ..." ]
-  # Every setting the program reads has its line; the drive roots share one.
+  # Every setting the program reads has its line; the drive roots share one. DIRHOP_TEST_* (ARGUMENTS,
+  # STALL) are read only by the Windows test build.
   settings=$(grep -rhoE '"DIRHOP_[A-Z_]+' "$BATS_TEST_DIRNAME/../../src" | tr -d '"' |
-    sed 's/^DIRHOP_DRIVE_[A-Z]$/DIRHOP_DRIVE_X/' | sort -u)
+    sed 's/^DIRHOP_DRIVE_[A-Z]$/DIRHOP_DRIVE_X/' | grep -v "^DIRHOP_TEST_" | sort -u)
   [ -n "$settings" ]
   for name in $settings DIRHOP_DRIVE_X; do
     [[ "$out" == *$'\n  '"$name "* ]] || { echo "no line for $name"; return 1; }
@@ -195,6 +196,8 @@ run_z() {
   # The terminal turns each line feed into a carriage return and a line feed.
   [ "$output" = "searching T:cd $T/abc"$'\r\n\r'"$hint"$'\r\n\r'"[exit 0]"$'\r' ] ||
     { printf 'output %q\n' "$output"; return 1; }
+}
+
 # Every match of a run, one path a line (the list itself ends each path with a NUL byte).
 every_match() {
   DIRHOP_MATCHES=all "$Z_SUBPRG" "$@" </dev/null 2>/dev/null | tr '\0' '\n'

@@ -1,28 +1,44 @@
 // The home directory in the password database, for a run without HOME (a service, a cron job).
-#include <pwd.h>
+// The file /etc/passwd is read here, not through getpwuid: a statically linked program that asks
+// the C library would load the system's name-service modules, built for the shared C library,
+// and may crash in them. Users that only a directory service knows have HOME set by their login.
 #include <unistd.h>
 
-#include <cerrno>
+#include <charconv>
+#include <fstream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/posix/platform.h"
 
 namespace dirhop {
+namespace {
+
+// Field `index` (from 0) of a line of ":"-separated fields; empty when the line has fewer.
+std::string_view field(std::string_view line, int index) {
+  for (; index > 0; --index) {
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    line.remove_prefix(colon + 1);
+  }
+  return line.substr(0, line.find(':'));
+}
+
+}  // namespace
 
 std::string passwordHomeDirectory() {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    passwd entry{};
-    passwd* found = nullptr;
-    int error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1U << 20)) {
-      buffer.resize(buffer.size() * 2);
+  std::ifstream passwd("/etc/passwd");
+  const uid_t uid = getuid();
+  for (std::string line; std::getline(passwd, line);) {
+    std::string_view id = field(line, 2);
+    unsigned long value = 0;
+    auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
+    if (id.empty() || error != std::errc() || end != id.data() + id.size() || value != uid) {
       continue;
     }
-    if (error != 0 || found == nullptr || found->pw_dir == nullptr) return "";
-    return found->pw_dir;
+    return std::string(field(line, 5));  // the first entry of the user, as the C library takes it
   }
+  return "";
 }
 
 }  // namespace dirhop

@@ -42,11 +42,7 @@ class WindowsConsole final : public Console {
   }
 
   void screen(std::string_view text) override {
-    if (!screenOpened_) {
-      screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-      screenOpened_ = true;
-    }
+    openScreen();
     if (screen_ != INVALID_HANDLE_VALUE) {
       std::wstring wide = toWide(text);
       DWORD n = 0;
@@ -72,7 +68,20 @@ class WindowsConsole final : public Console {
   // z.cmd and y.cmd are installed as commands: there are no functions to load, so no hint.
   bool outputIsTerminal() override { return false; }
 
+  // The console takes a carriage return as a terminal does: the progress line is drawn there.
+  bool screenIsTerminal() override {
+    openScreen();
+    return screen_ != INVALID_HANDLE_VALUE;
+  }
+
  private:
+  void openScreen() {
+    if (screenOpened_) return;
+    screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    screenOpened_ = true;
+  }
+
   unsigned codePage_;
   bool screenOpened_ = false;
   HANDLE screen_ = INVALID_HANDLE_VALUE;

@@ -1,0 +1,112 @@
+#!/usr/bin/env bats
+# DIRHOP_INTERACTIVE=1 through the real binary, its screen a pseudo-terminal (script): what a
+# person waiting at the terminal sees. Z_SUBPRG names the binary under test.
+
+load common
+
+setup() { common_setup; }
+teardown() { common_teardown; }
+
+# Runs z_subprg with `env` settings ($1, words) and arguments on a pseudo-terminal, standard output
+# kept apart in $T.result; sets status, screen (what the terminal received, each line feed as the
+# terminal writes it) and result.
+on_terminal() {
+  local settings=$1
+  shift
+  local cmd
+  cmd=$(printf '%q ' env $settings "$Z_SUBPRG" "$@")
+  set +e
+  screen=$(script -qec "$cmd >$(printf %q "$T.result") </dev/null; echo \"[exit \$?]\"" /dev/null; printf x)
+  set -e
+  screen=${screen%x}
+  result=$(cat "$T.result"; printf x); result=${result%x}
+  rm -f "$T.result"
+}
+
+# The line after `n` directories of drive `drive` ("T: ", or "" without a drive), and it taken back.
+line() { printf '\rdirhop: searching %s%s directories entered\r' "$1" "$2"; }
+back() {
+  local drawn
+  drawn=$(line "$1" "$2")
+  printf "%$((${#drawn} - 2))s\r" ""
+}
+
+MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
+
+@test "a quick jump leaves the screen as it was; without the switch, the drive shows" {
+  mkdir -p abc/def
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_T=$T" t: ab de
+  [ "$screen" = $'[exit 0]\r\n' ] || { printf 'screen %q\n' "$screen"; return 1; }
+  [ "$result" = "cd $T/abc/def" ]
+  on_terminal "DIRHOP_DRIVE_T=$T" t: ab de
+  [ "$screen" = $'searching T:[exit 0]\r\n' ]
+  [ "$result" = "cd $T/abc/def" ]
+}
+
+@test "a slow search draws its line and takes it back before the result and the failure" {
+  mkdir -p abc/def
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_DRIVE_T=$T" t: ab de
+  [ "$screen" = "$(line 'T: ' 1)$(back 'T: ' 1)[exit 0]"$'\r\n' ] ||
+    { printf 'screen %q\n' "$screen"; return 1; }
+  [ "$result" = "cd $T/abc/def" ]
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_END_LINE=1" .ab zz
+  [ "$screen" = "$(line '' 1)$(back '' 1)$MISS"$'\r\n\r[exit 1]\r\n' ] ||
+    { printf 'screen %q\n' "$screen"; return 1; }
+  [ "$result" = "" ]
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_QUIET=1" .ab zz
+  [ "$screen" = $'[exit 1]\r\n' ]
+}
+
+@test "a large tree: redrawn while it runs, taken back before the budget message" {
+  # 13,800 directories: the whole budget, which takes longer than a redrawing's pause.
+  mkdir -p d{1..120}/e{1..115}
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_DRIVE_T=$T" t: d e zz
+  [ "$result" = "" ]
+  budget=$'Stack is limited. Be more concrete![exit 1]\r\n'
+  [[ "$screen" == "$(line 'T: ' 1)"*"$budget" ]] || { printf 'screen %q\n' "${screen:0:300}"; return 1; }
+  body=${screen%"$budget"}
+  # Drawings of the line (more as the machine is slower), then spaces over it: nothing else reached the terminal.
+  drawing=$'\r''dirhop: searching T: [0-9]+ directories entered *'$'\r'
+  [[ "$body" =~ ^($drawing)+\ +$'\r'$ ]] || { printf 'screen %q\n' "${body:0:300}"; return 1; }
+}
+
+@test "the drive defaults: home and root, with and without HOME" {
+  mkdir -p home/projects/src
+  [[ "$T" == /tmp/* ]] || skip "the test tree is not in /tmp"
+  on_terminal "DIRHOP_INTERACTIVE=1 HOME=$T/home" h: c: proj src
+  [ "$screen" = $'[exit 0]\r\n' ] && [ "$result" = "cd $T/home/projects/src" ]
+  # An empty setting counts as unset; C: is the root: every match lists $T's own path.
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_C= DIRHOP_MATCHES=all" c: tmp "${T##*/}" home proj
+  [ "$result" = "$T/home/projects" ]  # one match, its NUL dropped by the shell
+  on_terminal "DIRHOP_INTERACTIVE=1 HOME=$T/home DIRHOP_DRIVE_H=$T" h: home proj
+  [ "$result" = "cd $T/home/projects" ]
+  # Without the switch, nothing is named for the caller.
+  on_terminal "HOME=$T/home" h: c: proj src
+  [ "$screen" = $'drive H: not found. Edit z.cmd and y.cmd!\r\n\r[exit 1]\r\n' ]
+}
+
+@test "without HOME: the home directory of the password database" {
+  home=$(getent passwd "$(id -u)" | cut -d: -f6)
+  [ -n "$home" ] && [ "$home" != / ] || skip "no home directory in the password database"
+  [ -r "$home" ] && [ -x "$home" ] || skip "the home directory cannot be listed"
+  want=$(find "$home" -mindepth 1 -maxdepth 1 ! -name '.*' -xtype d -printf '%p/\n' | sort)
+  set +e
+  got=$(env -u HOME DIRHOP_INTERACTIVE=1 DIRHOP_MATCHES=all "$Z_SUBPRG" h: '*' 2>/dev/null </dev/null |
+    tr '\0' '\n' | sort)
+  set -e
+  [ "$got" = "$want" ] || { printf 'got %q\nwant %q\n' "$got" "$want"; return 1; }
+}
+
+@test "without any home directory: h: is passed over without a word" {
+  [ "$(id -u)" -eq 0 ] || skip "needs root to run as a user the password database does not know"
+  ! getent passwd 54321 >/dev/null || skip "user 54321 exists"
+  mkdir -p abc
+  chmod 755 "$T"
+  cmd=$(printf '%q ' env -u HOME DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_T="$T" "$Z_SUBPRG" h: t: ab)
+  run_cmd setpriv --reuid=54321 --regid=54321 --clear-groups sh -c "$cmd"
+  expect 0 "cd $T/abc" ""
+  # Without the switch the list's H: is reported.
+  cmd=$(printf '%q ' env -u HOME DIRHOP_DRIVE_T="$T" "$Z_SUBPRG" h: t: ab)
+  run_cmd setpriv --reuid=54321 --regid=54321 --clear-groups sh -c "$cmd"
+  expect 1 "" $'drive H: not found. Edit z.cmd and y.cmd!\n\r'
+}
