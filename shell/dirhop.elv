@@ -6,22 +6,29 @@
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
-# Drive H defaults to $E:HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
-# DIRHOP_DRIVE_C is set; without either, h: is left out of the list. elvish passes * to a
-# function as typed only when quoted: z '*' src.
+# z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
+# DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set, and h: is passed over without a home directory; and
+# with DIRHOP_GLOBSTAR=1: an argument ** spans levels. elvish passes * to a function as typed
+# only when quoted: z '*' src, z proj '**' src.
+#
+# z alone goes to the home directory (y alone to /), z - to the directory before the last change
+# of directory (elvish's cd has no -: the module records it), and one argument that is ., .. or a
+# path with a / (z ../lib, z /etc, z ~/src) to that directory when it exists, all with elvish's
+# own cd; z --help shows z_subprg's help. Anything else searches.
 
+use path
 use re
 use str
+
+# The directory before the last change of directory, for z -; $nil before the first.
+var -previous = $nil
+set before-chdir = [$@before-chdir {|_| set -previous = $pwd }]
 
 # The words of the drive list in the environment variable $name, or of $default when unset.
 fn -drives {|name default|
   var list = $default
   if (has-env $name) { set list = (get-env $name) }
-  for word [(re:find '\S+' $list | each {|m| put $m[text] })] {
-    if (or (not (str:has-prefix (str:to-lower $word) h:)) (has-env DIRHOP_DRIVE_H) (has-env HOME)) {
-      put $word
-    }
-  }
+  re:find '\S+' $list | each {|m| put $m[text] }
 }
 
 # The value of the environment variable $name, or $default when it is unset or empty.
@@ -29,20 +36,41 @@ fn -env-or {|name default|
   if (and (has-env $name) (!=s (get-env $name) '')) { get-env $name } else { put $default }
 }
 
-# Runs z_subprg with the drive list and the arguments, and changes to the directory it names.
-# A failed search raises z_subprg's exit as an exception; the directory stays.
-fn -jump {|drives @args|
-  var home = (-env-or HOME '')
-  tmp E:DIRHOP_DRIVE_H = (-env-or DIRHOP_DRIVE_H $home)
-  tmp E:DIRHOP_DRIVE_C = (-env-or DIRHOP_DRIVE_C /)
+# Changes to the directory that the arguments name: without a search when there are none ($bare
+# is cd's argument list then), or one is -, --help or a directory path; else the one z_subprg
+# finds from the drive list and the arguments. A failed search raises z_subprg's exit as an
+# exception; the directory stays.
+fn -jump {|drives bare args|
+  if (== (count $args) 0) {
+    cd $@bare
+    return
+  }
+  var a = $args[0]
+  if (== (count $args) 1) {
+    if (==s $a -) {
+      if (eq $-previous $nil) { fail 'dirhop: no previous directory' }
+      cd $-previous
+      return
+    }
+    if (==s $a --help) {
+      (external (-env-or DIRHOP_Z_SUBPRG z_subprg)) --help
+      return
+    }
+    if (and (or (==s $a .) (==s $a ..) (str:contains $a /)) (path:is-dir &follow-symlink $a)) {
+      cd $a
+      return
+    }
+  }
   tmp E:DIRHOP_OUTPUT = path
   tmp E:DIRHOP_MATCHES = first
   tmp E:DIRHOP_END_LINE = 1
+  tmp E:DIRHOP_GLOBSTAR = 1
+  tmp E:DIRHOP_INTERACTIVE = 1
   # z_subprg is the only process; slurp keeps every byte, and the final / keeps a line feed
   # at the end of a name.
   var out = ((external (-env-or DIRHOP_Z_SUBPRG z_subprg)) $@drives $@args | slurp)
   if (==s $out /) { cd / } else { cd (str:trim-suffix $out /) }
 }
 
-fn z {|@args| -jump [(-drives DIRHOP_Z_DRIVES 'h: c:')] $@args }
-fn y {|@args| -jump [(-drives DIRHOP_Y_DRIVES 'c:')] $@args }
+fn z {|@args| -jump [(-drives DIRHOP_Z_DRIVES 'h: c:')] [] $args }
+fn y {|@args| -jump [(-drives DIRHOP_Y_DRIVES 'c:')] [/] $args }

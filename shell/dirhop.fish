@@ -12,41 +12,61 @@
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
 # function sees it: quote it (z '*' src).
 
-# Prints the words of the drive list (one string such as "h: c:", or a list), one a line.
-function __dirhop_drives
-    for word in (string match -a -r -- '\S+' $argv)
-        if string match -q -r -- '^[Hh]:' $word; and test -z "$DIRHOP_DRIVE_H$HOME"
-            continue
-        end
-        printf '%s\n' $word
-    end
-end
-
 # Runs z_subprg with every match or the first one ($argv[1]: all, first), the words of the drive
 # list $argv[2] and the arguments that follow; the path form, its line ended on the screen.
 function __dirhop_run --argument-names matches list
     set -e argv[1..2]
-    set -lx DIRHOP_DRIVE_H "$DIRHOP_DRIVE_H"
-    test -n "$DIRHOP_DRIVE_H"; or set DIRHOP_DRIVE_H "$HOME"
-    set -lx DIRHOP_DRIVE_C "$DIRHOP_DRIVE_C"
-    test -n "$DIRHOP_DRIVE_C"; or set DIRHOP_DRIVE_C /
-    set -lx DIRHOP_OUTPUT path
-    set -lx DIRHOP_MATCHES $matches
-    set -lx DIRHOP_END_LINE 1
     set -l prog z_subprg
     test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
-    command $prog (__dirhop_drives $list) $argv
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=$matches DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string split -n ' ' -- (string replace -a -r -- '\s' ' ' $list)) $argv
 end
 
-# Runs z_subprg with the drive list $argv[1] and the arguments that follow, and changes to the
-# directory it names with fish's cd, so that cd - and prevd return. Returns z_subprg's exit
-# code, or cd's when cd fails.
+# The forms that name a place rather than a search, for a jump whose empty command line leads to
+# $argv[1] (the home directory, or / when it is /): none, "-", "--help", or one argument that is
+# ".", ".." or holds a "/" and names a directory. Changes there with fish's cd (shows the help)
+# and returns its status; returns 200 when the arguments that follow $argv[1] are a search.
+function __dirhop_reflex
+    switch (count $argv)
+        case 1
+            if test "$argv[1]" = /
+                __dirhop_cd /
+            else
+                __dirhop_cd
+            end
+        case 2
+            if test "$argv[2]" = -
+                __dirhop_cd -
+            else if test "$argv[2]" = --help
+                set -l prog z_subprg
+                test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
+                command $prog --help
+            else if string match -q -r -- '^\.\.?$|/' $argv[2]; and test -d "$argv[2]"
+                # A relative name is taken from here: CDPATH leads elsewhere.
+                if string match -q -- '/*' $argv[2]
+                    __dirhop_cd $argv[2]
+                else
+                    __dirhop_cd ./$argv[2]
+                end
+            else
+                return 200
+            end
+        case '*'
+            return 200
+    end
+end
+
+# Runs z_subprg with the drive list $argv[1] and the arguments that follow $argv[2], and changes
+# to the directory it names with fish's cd, so that cd - and prevd return ($argv[2]: where an
+# empty command line leads). Returns z_subprg's exit code, or cd's when cd fails.
 function __dirhop_jump
+    __dirhop_reflex $argv[2..-1]
+    set -l st $status
+    test $st -eq 200; or return $st
     # z_subprg is the only process; read -z keeps every byte of the path, whose final "/" keeps
     # a line feed at the end of a name. A pipe, not a command substitution: a redirection of the
     # function's standard error reaches z_subprg.
-    __dirhop_run first $argv | read -l -z out
-    set -l st $pipestatus[1]
+    __dirhop_run first $argv[1] $argv[3..-1] | read -l -z out
+    set st $pipestatus[1]
     test $st -eq 0; or return $st
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
     __dirhop_cd $out
@@ -54,35 +74,53 @@ end
 
 # Lists every match of the drive list $argv[1] and the arguments that follow, lets the user pick
 # one (through fzf, or a numbered menu on the terminal) and changes to it. Returns 1 when nothing
-# was picked.
+# was picked. The search ends before the chooser opens, so nothing of it is drawn over it.
 function __dirhop_choose
+    if test (count $argv) -eq 2; and test "$argv[2]" = --help
+        __dirhop_reflex / --help
+        return
+    end
     set -l fzf fzf
     set -q DIRHOP_FZF; and set fzf "$DIRHOP_FZF"
-    set -l dir
-    if test -n "$fzf"; and command -q $fzf
-        __dirhop_run all $argv | command $fzf --read0 --print0 --exit-0 | read -z dir
-    else
-        set -l list
-        __dirhop_run all $argv | while read -l -z item
-            set -a list $item
+    # string split0, not read -z in a loop, which loses the bytes of a name that are no
+    # characters.
+    set -l list (__dirhop_run all $argv | string split0)
+    set -q list[1]; or return 1
+    set -l answer
+    if test -z "$fzf"; or begin
+            not set -q DIRHOP_FZF; and not command -q fzf
         end
-        set -q list[1]; or return 1
+        # A control or a byte that is no character (fish keeps those in U+F600 to U+F6FF) shows
+        # escaped, as fish writes it.
         for i in (seq (count $list))
-            printf '%3d  %s\n' $i (string replace -a -r -- '[\x00-\x1f]' '?' $list[$i])
+            set -l shown $list[$i]
+            string match -q -r -- '[\x00-\x1f\x7f\x{f600}-\x{f6ff}]' $shown; and set shown (string escape -- $shown)
+            printf '%3d  %s\n' $i $shown
         end >/dev/tty
-        read -l -P 'number (Enter: 1)? ' answer </dev/tty; or return 1
+        # Ctrl-C ends the answer and the command: the status is 1 as for any other answer.
+        read -P 'number (Enter: 1)? ' answer </dev/tty; or return 1
         test -n "$answer"; or set answer 1
-        string match -q -r -- '^[0-9]+$' $answer; or return 1
-        set -q list[$answer]; and test $answer -ge 1; or return 1
-        set dir $list[$answer]
+    else if command -q -- $fzf
+        # fzf gets "number<TAB>path" and shows the path: the number it gives back names the
+        # entry, whatever fzf makes of the bytes of a name, and the preview takes the path from
+        # the line as data.
+        for i in (seq (count $list))
+            printf '%d\t%s\0' $i $list[$i]
+        end | SHELL=/bin/sh FZF_DEFAULT_OPTS="$FZF_DEFAULT_OPTS --preview='p={}; exec ls -A -- \"\${p#*[[:blank:]]}\"' $DIRHOP_FZF_OPTS" command $fzf --read0 --print0 --select-1 --exit-0 --delimiter=\t --with-nth=2.. | read -l -z line
+        set answer (string replace -r -- '\t.*' '' "$line" | string collect)
+    else
+        printf 'dirhop: DIRHOP_FZF=%s is not a program that can run\n' $fzf >&2
+        return 1
     end
-    test -n "$dir[1]"; or return 1
-    __dirhop_cd $dir[1]
+    string match -q -r -- '^[0-9]+$' "$answer"; or return 1
+    test "$answer" -ge 1; and set -q list[$answer]; or return 1
+    __dirhop_cd $list[$answer]
 end
 
 # Completion: the last components of every match of the words up to the cursor, in search
-# order, each name once, at most 100. Nothing for a drive argument; a name that holds a line
-# feed cannot be offered.
+# order, each name once, at most 100, each with its parent directory (~ for the home directory)
+# as its description. A first word that starts a relative search keeps its ".". Nothing for a
+# drive argument; a name that holds a line feed cannot be offered.
 function __dirhop_complete
     set -l current (commandline -ct)
     set -l unescaped (string unescape -- $current 2>/dev/null); and set current $unescaped
@@ -90,14 +128,30 @@ function __dirhop_complete
     set -l words (commandline -opc)[2..-1] "$current"
     set -lx DIRHOP_QUIET 1
     set -l names
+    set -l dot ''
+    test (count $words) -eq 1; and string match -q -- '.*' $current; and set dot .
     for found in (__dirhop_run all $argv[1] $words 2>/dev/null | string split0)
-        set -l name (string replace -r -- '.*/' '' $found | string collect -N)
-        if test -n "$name"; and not string match -q -- "*\n*" $name; and not contains -- $name $names
-            set -a names $name
+        string match -q -r -- '\n[^/]*$' $found; and continue
+        set -l name (string replace -r -- '.*/' '' $found)
+        test -n "$name"; or continue
+        contains -- $name $names; and continue
+        set -a names $name
+        # An abbreviation cannot hold a backslash: the longest part without one admits the name.
+        set -l word $name
+        if string match -q -r -- '\\\\' $name
+            set word ''
+            for part in (string split -- \\ $name)
+                test (string length -- $part) -gt (string length -- $word); and set word $part
+            end
         end
+        set -l parent (string sub -l (math (string length -- $found) - (string length -- $name) - 1) -- $found | string collect)
+        test -n "$parent"; or set parent /
+        if test -n "$HOME"; and string match -q -- "$HOME" $parent; or string match -q -- "$HOME/*" $parent
+            set parent "~"(string sub -s (math (string length -- $HOME) + 1) -- $parent)
+        end
+        printf '%s\t%s\n' $dot$word (string replace -a -r -- '[\x00-\x1f\x7f]' '?' $parent)
         set -q names[100]; and break
     end
-    printf '%s\n' $names
 end
 
 # fish's own cd, under another name: it keeps dirprev for cd - and prevd, and stays fish's when
@@ -111,16 +165,17 @@ else
 end
 
 # Defines the commands $argv[1] and $argv[1]i, which run the jump and the chooser with the drive
-# list in the variable $argv[2] (default $argv[3]), and their completion.
-function __dirhop_define --argument-names name drives default
+# list in the variable $argv[2] (default $argv[3]), and their completion; $argv[4] is where the
+# jump alone leads (~: the home directory, or /).
+function __dirhop_define --argument-names name drives default empty
     if not string match -q -r -- '^[A-Za-z_][A-Za-z0-9_]*$' $name
         printf 'dirhop: %s is not a name for a function\n' $name >&2
         return 0
     end
-    function $name --inherit-variable drives --inherit-variable default --description 'change to the directory that the abbreviations name'
+    function $name --inherit-variable drives --inherit-variable default --inherit-variable empty --description 'change to the directory that the abbreviations name'
         set -l list $default
         set -q $drives; and set list $$drives
-        __dirhop_jump "$list" $argv
+        __dirhop_jump "$list" $empty $argv
     end
     function {$name}i --inherit-variable drives --inherit-variable default --description 'choose among the directories that the abbreviations name'
         set -l list $default
@@ -138,5 +193,5 @@ set -l __dirhop_z z
 test -n "$DIRHOP_Z_NAME"; and set __dirhop_z $DIRHOP_Z_NAME
 set -l __dirhop_y y
 test -n "$DIRHOP_Y_NAME"; and set __dirhop_y $DIRHOP_Y_NAME
-__dirhop_define $__dirhop_z DIRHOP_Z_DRIVES 'h: c:'
-__dirhop_define $__dirhop_y DIRHOP_Y_DRIVES c:
+__dirhop_define $__dirhop_z DIRHOP_Z_DRIVES 'h: c:' '~'
+__dirhop_define $__dirhop_y DIRHOP_Y_DRIVES c: /

@@ -7,14 +7,32 @@
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two functions, read here (unset: z and y)
-# Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
-# DIRHOP_DRIVE_C is set; without either, h: is left out of the list. The shell expands * before
-# a function sees it: quote it (z '*' src). Every name this file uses starts with _dirhop_, and
+# z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
+# DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set, and h: is passed over without a home directory; and
+# with DIRHOP_GLOBSTAR=1: an argument ** spans levels. The shell expands * before a function sees
+# it: quote it (z '*' src, z proj '**' src). Every name this file uses starts with _dirhop_, and
 # no variable stays set after a jump.
+#
+# z alone goes to the home directory (y alone to /), z - to the previous directory, and one
+# argument that is ., .. or a path with a / (z ../lib, z /etc, z ~/src) to that directory when it
+# exists, all with the shell's own cd; z --help shows z_subprg's help. Anything else searches.
 
-# Runs z_subprg with the words of the drive list $1 and the arguments that follow, and changes
-# to the directory it names. Returns z_subprg's exit code, or cd's when cd fails.
+# Changes to the directory that the arguments after the drive list $1 name: one that needs no
+# search (see above), or the one z_subprg finds from the words of the list and the arguments.
+# Returns z_subprg's exit code, or cd's when cd fails.
 _dirhop_jump() {
+    case $#:$2 in
+        2:-) command cd - || return; return 0 ;;
+        2:--help) "${DIRHOP_Z_SUBPRG:-z_subprg}" --help; return ;;
+        2:. | 2:.. | 2:*/*)
+            if [ -d "$2" ]; then
+                # ./ in front of a relative path, so that CDPATH cannot send it elsewhere.
+                case $2 in /* | ./* | ../*) set -- "$2" ;; *) set -- "./$2" ;; esac
+                command cd -- "$1" || return
+                return 0
+            fi
+            ;;
+    esac
     _dirhop_list=$1
     shift
     # The list's words go in front of the arguments, taken from its end.
@@ -25,9 +43,6 @@ _dirhop_jump() {
         _dirhop_word=${_dirhop_list##*[ 	
 ]}
         _dirhop_list=${_dirhop_list%"$_dirhop_word"}
-        case $_dirhop_word in
-            [Hh]:*) [ -n "${DIRHOP_DRIVE_H:-${HOME-}}" ] || continue ;;
-        esac
         set -- "$_dirhop_word" "$@"
     done
     unset _dirhop_list _dirhop_word
@@ -37,8 +52,7 @@ _dirhop_jump() {
     # feed at the end of a name.
     if [ -z "${YASH_VERSION-}" ]; then
         _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
-            DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
-            "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@") || {
+            DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@") || {
             set -- "$?"
             unset _dirhop_out
             return "$1"
@@ -48,8 +62,7 @@ _dirhop_jump() {
         # the mark after the path shows that nothing was lost (at the price of a second process,
         # the substitution's shell that prints it); cut off, it finds its pipe closed (SIGPIPE).
         _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
-            DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
-            "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@" && printf x) || {
+            DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@" && printf x) || {
             set -- "$?"
             unset _dirhop_out
             [ "$1" -ne 397 ] || { _dirhop_cut; return; }
@@ -75,10 +88,15 @@ _dirhop_cut() {
     return 1
 }
 
-_dirhop_z() { _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "$@"; }
-_dirhop_y() { _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" "$@"; }
+_dirhop_z() {
+    case $# in 0) command cd || return ;; *) _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "$@" ;; esac
+}
+_dirhop_y() {
+    case $# in 0) command cd / || return ;; *) _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" "$@" ;; esac
+}
 
-# Defines the function $1 that runs $2 with its arguments, in place of an alias of that name.
+# Defines the function $1 that runs $2 with its arguments, in place of an alias of that name
+# (${1+"$@"}: posh under set -u takes "$@" without arguments for an unset variable).
 _dirhop_define() {
     case $1 in
         '' | [0-9]* | *[!A-Za-z0-9_]*)
@@ -87,7 +105,7 @@ _dirhop_define() {
             ;;
     esac
     unalias "$1" 2>/dev/null || :
-    eval "$1() { $2 \"\$@\"; }"
+    eval "$1() { $2 \${1+\"\$@\"}; }"
 }
 
 _dirhop_define "${DIRHOP_Z_NAME:-z}" _dirhop_z

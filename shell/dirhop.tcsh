@@ -5,17 +5,22 @@
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands
-# tcsh reads these when the file is loaded. Drive H defaults to the home directory (~) and drive
-# C to / for the call only, unless DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set.
+# tcsh reads these when the file is loaded. z_subprg runs with DIRHOP_INTERACTIVE=1, so it takes
+# drive H as the home directory and drive C as / unless DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set.
+#
+# z alone goes home (y alone to /), z - to the previous directory, and one argument that is .,
+# .., or a path with a / (~ and ~/ expanded here) to that directory when it exists; z --help
+# shows z_subprg's help on the screen. Anything else is a search.
 #
 # tcsh has no functions: z and y are aliases of one command, cd, so that &&, || and the rest
-# keep their meaning. Its argument is the path that z_subprg prints, read by a backquote in
-# double quotes; the settings live only in the backquote's own shell, which the program then
-# replaces. The calling shell expands the variables in the backquote first, so the backquote
-# names only those that always exist ($?NAME). The arguments reach z_subprg quoted (:q), so *
-# needs no quotes. A line feed in a name splits the backquote's output into two words, and cd
-# refuses them; a failed search leaves cd an empty name, which it refuses too. Either way the
-# directory stays.
+# keep their meaning. Its argument is the path that a backquote in double quotes prints. The
+# calling shell expands the variables in the backquote first, so the backquote holds none: it
+# runs the alias _dirhop_z (or _dirhop_y), whose variables the backquote's own shell expands and
+# forgets with it. That alias replaces its shell with printf, which prints the path of a case
+# above byte for byte (tcsh's echo would re-encode a byte that is not UTF-8), or with z_subprg. The arguments reach it quoted (:q), so * needs no quotes, and every comparison puts
+# an x before them, so that no name reads as an operator. A line feed in a name splits the
+# backquote's output into two words, and cd refuses them; a failed search leaves cd an empty
+# name, which it refuses too. Either way the directory stays.
 
 set _dirhop_z = (h: c:)
 if ($?DIRHOP_Z_DRIVES) then
@@ -37,8 +42,12 @@ if ($?DIRHOP_Y_NAME) then
     set _dirhop_names[2] = $DIRHOP_Y_NAME:q
 endif
 
-# What runs in the backquote, up to the drive list and the arguments.
-set _dirhop_run = 'cd "`if (! $?DIRHOP_DRIVE_H) setenv DIRHOP_DRIVE_H ~; if (! $?DIRHOP_DRIVE_C) setenv DIRHOP_DRIVE_C /; setenv DIRHOP_OUTPUT path; setenv DIRHOP_MATCHES first; setenv DIRHOP_END_LINE 1; set noglob; exec '"'$_dirhop_prog'"
-alias $_dirhop_names[1]:q "$_dirhop_run:q $_dirhop_z:q "'\!*:q`"'
-alias $_dirhop_names[2]:q "$_dirhop_run:q $_dirhop_y:q "'\!*:q`"'
+# The body of _dirhop_z and _dirhop_y, after argv and the path that no argument leads to (_t):
+# _r is set when the path _t needs no search; _q is the argument with ~ expanded, _p that with ./
+# in front of a relative path, so that cdpath cannot redirect it.
+set _dirhop_run = 'setenv DIRHOP_OUTPUT path; setenv DIRHOP_MATCHES first; setenv DIRHOP_END_LINE 1; setenv DIRHOP_GLOBSTAR 1; setenv DIRHOP_INTERACTIVE 1; set _n = $#argv _a = "$argv" _r = 0 _h = 0; if ($_n == 0) set _r = 1; if ($_n == 1 && "x$_a" == x-) set _r = 1 _t = "$owd"; if ($_n == 1 && "x$_a" == x--help) set _h = 1 _r = 1 _t = .; set _q = "$_a"; if ("x$_a" == x~ || "x$_a" =~ x~/*) set _q = "$home${_a:s/~//}"; set _p = "$_q"; if ("x$_q" !~ x/* && "x$_q" != x. && "x$_q" != x.. && "x$_q" !~ x./* && "x$_q" !~ x../*) set _p = "./$_q"; if ($_n == 1 && ("x$_q" == x. || "x$_q" == x.. || "x$_q" =~ x*/*)) if (-d "$_p") set _r = 1 _t = "$_p"; if ($_h) '"'$_dirhop_prog'"' --help >! /dev/stderr; if ($_r) exec printf %s "$_t"; if (! $_r) exec '"'$_dirhop_prog'"
+alias _dirhop_z 'set argv = (\!*) _t = "$home";'"$_dirhop_run:q $_dirhop_z:q "'$argv:q'
+alias _dirhop_y 'set argv = (\!*) _t = /;'"$_dirhop_run:q $_dirhop_y:q "'$argv:q'
+alias $_dirhop_names[1]:q 'cd "`set noglob; _dirhop_z \!*:q`"'
+alias $_dirhop_names[2]:q 'cd "`set noglob; _dirhop_y \!*:q`"'
 unset _dirhop_z _dirhop_y _dirhop_prog _dirhop_names _dirhop_run

@@ -5,9 +5,14 @@
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands, read here (unset: z and y)
-# Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
-# DIRHOP_DRIVE_C is set; without either, h: is left out of the list. xonsh expands * before a
-# command sees it: quote it (z '*' src).
+# z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
+# DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set, and h: is passed over without a home directory; and
+# with DIRHOP_GLOBSTAR=1: an argument ** spans levels. xonsh expands * before a command sees it:
+# quote it (z '*' src, z proj '**' src).
+#
+# z alone goes to the home directory (y alone to /), z - to the previous directory, and one
+# argument that is ., .. or a path with a / (z ../lib, z /etc, z ~/src) to that directory when it
+# exists, all with xonsh's own cd; z --help shows z_subprg's help. Anything else searches.
 
 
 def _dirhop_define():
@@ -22,37 +27,51 @@ def _dirhop_define():
         value = XSH.env.get(name)
         return default if value is None else str(value)
 
-    def jump(variable, default, args):
-        """Runs z_subprg with the drive list and the arguments and changes to the directory it
-        names with xonsh's cd, so that cd - and the directory stack follow. Returns z_subprg's
-        exit code, or cd's."""
-        drives = setting(variable, default).split()
-        if not (setting("DIRHOP_DRIVE_H", "") or setting("HOME", "")):
-            drives = [d for d in drives if not d.lower().startswith("h:")]
-        env = XSH.env.detype()
-        env.update(DIRHOP_OUTPUT="path", DIRHOP_MATCHES="first", DIRHOP_END_LINE="1")
-        env["DIRHOP_DRIVE_H"] = env.get("DIRHOP_DRIVE_H") or env.get("HOME", "")
-        env["DIRHOP_DRIVE_C"] = env.get("DIRHOP_DRIVE_C") or "/"
-        program = setting("DIRHOP_Z_SUBPRG", "") or "z_subprg"
-        # z_subprg is the only process; the path comes as bytes, its final / kept off.
+    def cd(args):
+        """Runs xonsh's cd, so that cd - and the directory stack follow; returns its code."""
+        failed = XSH.aliases["cd"](args)  # None, or what went wrong with its exit code last
+        return failed[-1] if failed else 0
+
+    def run(program, args, **kwargs):
+        """Runs the program; its CompletedProcess, or None with a message when it cannot run."""
         try:
-            run = subprocess.run([program, *drives, *args], stdout=subprocess.PIPE, env=env)
+            return subprocess.run([program, *args], env=XSH.env.detype(), **kwargs)
         except OSError as e:
             print(f"dirhop: {program}: {e.strerror}", file=sys.stderr)
+            return None
+
+    def jump(variable, default, bare, args):
+        """Changes to the directory that the arguments name without a search, or else to the one
+        z_subprg finds from the drive list and the arguments. Returns z_subprg's exit code, or
+        cd's."""
+        program = setting("DIRHOP_Z_SUBPRG", "") or "z_subprg"
+        if not args:
+            return cd(bare)
+        if args == ["-"]:
+            return cd(args)
+        if args == ["--help"]:
+            done = run(program, args)
+            return 127 if done is None else done.returncode
+        if len(args) == 1 and (args[0] in (".", "..") or "/" in args[0]) and os.path.isdir(args[0]):
+            return cd(args)
+        env = dict(DIRHOP_OUTPUT="path", DIRHOP_MATCHES="first", DIRHOP_END_LINE="1",
+                   DIRHOP_GLOBSTAR="1", DIRHOP_INTERACTIVE="1")
+        # z_subprg is the only process; the path comes as bytes, its final / kept off.
+        with XSH.env.swap(env):
+            done = run(program, [*setting(variable, default).split(), *args], stdout=subprocess.PIPE)
+        if done is None:
             return 127
-        if run.returncode != 0:
-            return run.returncode
-        path = os.fsdecode(run.stdout[:-1] if run.stdout != b"/" else run.stdout)
-        failed = XSH.aliases["cd"]([path])  # None, or what went wrong with its exit code last
-        return failed[-1] if failed else 0
+        if done.returncode != 0:
+            return done.returncode
+        return cd([os.fsdecode(done.stdout[:-1] if done.stdout != b"/" else done.stdout)])
 
     @unthreadable
     def z(args):
-        return jump("DIRHOP_Z_DRIVES", "h: c:", args)
+        return jump("DIRHOP_Z_DRIVES", "h: c:", [], args)
 
     @unthreadable
     def y(args):
-        return jump("DIRHOP_Y_DRIVES", "c:", args)
+        return jump("DIRHOP_Y_DRIVES", "c:", ["/"], args)
 
     XSH.aliases[setting("DIRHOP_Z_NAME", "") or "z"] = z
     XSH.aliases[setting("DIRHOP_Y_NAME", "") or "y"] = y

@@ -22,88 +22,163 @@
 # follow.
 _dirhop_args() {
     local IFS=" 	
-" word
-    reply=()
-    for word in ${=1}; do
-        [[ $word == [Hh]:* && -z ${DIRHOP_DRIVE_H:-${HOME-}} ]] || reply+=("$word")
-    done
-    reply+=("${@[2,-1]}")
+"
+    reply=(${=1} "${@[2,-1]}")
 }
 
-# Runs z_subprg with the drive list $1 and the arguments that follow, and changes to the
-# directory it names with the user s cd options. Returns z_subprg s exit code, or cd s.
+# The forms that name a place rather than a search, for a jump whose empty command line leads to
+# $1 (the home directory, or / when $1 is /): none, "-", "--help", or one argument that is ".",
+# ".." or holds a "/" and names a directory. Changes there with cd (shows the help) and returns
+# its status; returns 200 when the arguments that follow $1 are a search.
+_dirhop_reflex() {
+    if (( $# == 1 )); then
+        if [[ $1 == / ]]; then builtin cd /; else builtin cd; fi
+    elif (( $# != 2 )); then
+        return 200
+    elif [[ $2 == - ]]; then
+        builtin cd -
+    elif [[ $2 == --help ]]; then
+        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
+    elif [[ ( $2 == . || $2 == .. || $2 == */* ) && -d $2 ]]; then
+        # A relative name is taken from here: cdpath leads elsewhere.
+        if [[ $2 == /* ]]; then builtin cd -- "$2"; else builtin cd -- "./$2"; fi
+    else
+        return 200
+    fi
+}
+
+# Runs z_subprg with the drive list $1 and the arguments that follow $2, and changes to the
+# directory it names with the user s cd options ($2: where an empty command line leads).
+# Returns z_subprg s exit code, or cd s.
 _dirhop_jump() {
-    local out
+    local out=0
     local -a reply
-    _dirhop_args "$@"
+    _dirhop_reflex "${@[2,-1]}" || out=$?
+    (( out == 200 )) || return $out
+    _dirhop_args "$1" "${@[3,-1]}"
     # The one simple command of the substitution: zsh runs z_subprg and nothing else. The path
     # ends with "/", which keeps a line feed at the end of a name.
-    out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
-        DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
-        command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}") || return
+    out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
+        DIRHOP_INTERACTIVE=1 command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}") || return
     out=${out%/}
     builtin cd -- "${out:-/}"
 }
 
 # Writes every match of the caller s reply to standard output, each path ended by a NUL.
 _dirhop_matches() {
-    DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_END_LINE=1 \
-        DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H:-${HOME-}}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C:-/}" \
-        command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}"
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
+        DIRHOP_INTERACTIVE=1 command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}"
 }
 
-# Sets the caller s dir to the match the user picks from a numbered menu on the terminal: Enter
-# takes the first. Fails when there is none or the answer is no number shown.
+# Sets the caller s dir to the entry of the caller s list that the user picks from a numbered
+# menu on the terminal: Enter takes the first. Fails when the answer is no number shown, or
+# Ctrl-C ends it. A byte that is no character shows in the visible form of zsh.
 _dirhop_menu() {
     local answer i
-    local -a list
-    list=(${(0)"$(_dirhop_matches)"})
-    (( $#list )) || return 1
     {
         for (( i = 1; i <= $#list; ++i )); do
-            print -r -- "${(l:3:)i}  ${list[i]//[[:cntrl:]]/?}"
+            print -r -- "${(l:3:)i}  ${(V)list[i]}"
         done
         print -rn -- "number (Enter: 1)? "
     } >/dev/tty || return
-    IFS= read -r answer </dev/tty || return
+    # Ctrl-C ends the answer, not the command line.
+    {
+        IFS= read -r answer </dev/tty
+    } always {
+        (( TRY_BLOCK_INTERRUPT )) && { TRY_BLOCK_INTERRUPT=0; print >/dev/tty; return 1 }
+    } || return 1
     [[ -n $answer ]] || answer=1
     [[ $answer =~ "^[0-9]+$" ]] && (( 10#$answer >= 1 && 10#$answer <= $#list )) || return 1
     dir=$list[10#$answer]
 }
 
+# Sets the caller s dir to the entry of the caller s list that the user picks through fzf (the
+# program $1). fzf gets "number<TAB>path" and shows the path: the number it gives back names the
+# entry, whatever fzf makes of the bytes of a name, and the preview takes the path from the line
+# as data. Fails when nothing is picked.
+_dirhop_fzf() {
+    local line i
+    line=$(for (( i = 1; i <= $#list; ++i )); do print -rN -- "$i	$list[i]"; done |
+        SHELL=/bin/sh FZF_DEFAULT_OPTS="${FZF_DEFAULT_OPTS-} --preview=\"p={}; exec ls -A -- \\\"\\\${p#*[[:blank:]]}\\\"\" ${DIRHOP_FZF_OPTS-}" \
+        command $1 --read0 --print0 --select-1 --exit-0 --delimiter="	" --with-nth=2..)
+    line=${line%%	*}
+    [[ $line =~ "^[0-9]+$" ]] && (( line >= 1 && line <= $#list )) || return 1
+    dir=$list[line]
+}
+
 # Lists every match of the drive list $1 and the arguments that follow, lets the user pick one
-# (through fzf, or a numbered menu) and changes to it. Returns 1 when nothing was picked.
+# (through fzf, or a numbered menu) and changes to it. Returns 1 when nothing was picked. The
+# search ends before the chooser opens, so nothing of it is drawn over the chooser.
 _dirhop_choose() {
     local dir= fzf=${DIRHOP_FZF-fzf}
-    local -a reply picked
-    _dirhop_args "$@"
-    if [[ -n $fzf ]] && (( $+commands[$fzf] )); then
-        picked=(${(0)"$(_dirhop_matches | command $fzf --read0 --print0 --exit-0)"})
-        dir=${picked[1]-}
-    else
-        _dirhop_menu
+    local -a reply list
+    if (( $# == 2 )) && [[ $2 == --help ]]; then
+        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
+        return
     fi
-    [[ -n $dir ]] || return 1
+    _dirhop_args "$@"
+    list=(${(0)"$(_dirhop_matches)"})
+    (( $#list )) || return 1
+    if [[ -z $fzf ]] || { (( ! ${+DIRHOP_FZF} )) && (( ! $+commands[fzf] )) }; then
+        _dirhop_menu || return
+    elif [[ -n ${commands[$fzf]-} || ( $fzf == */* && -f $fzf && -x $fzf ) ]]; then
+        _dirhop_fzf $fzf || return
+    else
+        print -r -- "dirhop: DIRHOP_FZF=$fzf is not a program that can run" >&2
+        return 1
+    fi
     builtin cd -- "$dir"
 }
 
 # Completion: the last components of every match of the words up to the cursor, in search
-# order, each name once, at most 100. Nothing for a drive argument.
+# order, each name once, at most 100, each shown beside its parent directory. A first word that
+# starts a relative search keeps its ".". Nothing for a drive argument. The names need not begin
+# with the word: when they have no longer common beginning, the first Tab only lists them (the
+# word stays as typed) and the next one steps through them.
 _dirhop_complete() {
-    local found
-    local -a reply names
+    local found name parent piece part
+    local -a reply names shown
+    local -A seen
     [[ ${(Q)words[CURRENT]} == ?:* ]] && return 1
     _dirhop_args "$1" "${(Q@)words[2,CURRENT]}"
     for found in ${(0)"$(DIRHOP_QUIET=1 _dirhop_matches 2>/dev/null)"}; do
-        names+=("${found:t}")
+        name=${found:t}
+        [[ -n $name && -z ${seen[$name]-} ]] || continue
+        seen[$name]=1
+        if [[ $name == *\\* ]]; then
+            # An abbreviation cannot hold a backslash: the longest part without one admits it.
+            piece=
+            for part in "${(@s:\:)name}"; do
+                if (( $#part > $#piece )); then piece=$part; fi
+            done
+            name=$piece
+        fi
+        (( CURRENT == 2 )) && [[ ${(Q)words[2]} == .* ]] && name=.$name
+        parent=${found:h}
+        [[ $parent == $HOME(/*|) ]] && parent="~${parent#$HOME}"
+        names+=("$name")
+        shown+=("${(V)name}  -- ${(V)parent}")
+        (( $#names < 100 )) || break
     done
-    names=("${(u@)names}")
     (( $#names )) || return 1
-    compadd -U -V dirhop -- "${(@)names[1,100]}"
+    compadd -U -V dirhop -l -d shown -- "${(@)names}"
+    local typed=${(Q)PREFIX} common=$names[1] n
+    for n in "${(@)names[2,-1]}"; do
+        while [[ $n != "$common"* ]]; do common=${common[1,-2]}; done
+    done
+    [[ ${(t)compstate} == association* ]] || return 0
+    if (( $#names > 1 )) && [[ $common != "$typed"* || $common == "$typed" ]]; then
+        if [[ $LASTWIDGET == *complete* && $_dirhop_listed == "$BUFFER" ]]; then
+            compstate[insert]=menu
+        else
+            compstate[insert]=
+            _dirhop_listed=$BUFFER
+        fi
+    fi
 }
 
-_dirhop_z() { _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "$@" }
-_dirhop_y() { _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" "$@" }
+_dirhop_z() { _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "~" "$@" }
+_dirhop_y() { _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@" }
 _dirhop_zi() { _dirhop_choose "${DIRHOP_Z_DRIVES-h: c:}" "$@" }
 _dirhop_yi() { _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@" }
 _dirhop_complete_z() { _dirhop_complete "${DIRHOP_Z_DRIVES-h: c:}" }

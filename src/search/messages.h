@@ -37,7 +37,43 @@ inline constexpr char kOutputFailed[] = "Cannot write the result command to stan
 // Shown after everything else when standard output is a terminal: the user ran the program by
 // hand, where its command cannot change the shell's directory.
 inline constexpr char kLoadHint[] =
-    "dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man dirhop).";
+    "dirhop: z_subprg only prints the command; load the shell functions z and y to jump "
+    "(man dirhop).\n\r";
+
+// `z_subprg --help`, on standard output: what the program does, how it is called, every setting
+// it reads, and where the manual is.
+inline constexpr char kHelp[] =
+    "Usage: z_subprg [DRIVE: ...] ABBREVIATION ...\n"
+    "       z_subprg --help | --version\n"
+    "Searches the live directory tree for the directory whose path the abbreviations name, one\n"
+    "per level, and prints the command that changes to it; the shell functions z and y run it.\n"
+    "\n"
+    "  z_subprg ab gh         /abcdef/ghijklm: each word abbreviates one level from the root\n"
+    "  z_subprg a jkl         the same: a word admits every name that contains it\n"
+    "  z_subprg h: c: src     drive H:, then drive C: (their roots in DIRHOP_DRIVE_H, _C)\n"
+    "  z_subprg .src lib      from the current directory down\n"
+    "  z_subprg '*' src       any first level, then a name that contains src\n"
+    "  z_subprg pro '**' src  any number of levels between them (DIRHOP_GLOBSTAR=1)\n"
+    "\n"
+    "Settings, in the environment (unset or empty: the default):\n"
+    "  DIRHOP_DRIVE_X      the root directory of drive X, a letter A to Z\n"
+    "  DIRHOP_OUTPUT       command (the default) or path: what standard output carries\n"
+    "  DIRHOP_MATCHES      first (the default) or all: every match, each ended by a NUL\n"
+    "  DIRHOP_END_LINE     1: the last screen line gets its line end\n"
+    "  DIRHOP_QUIET        1: nothing on the screen\n"
+    "  DIRHOP_SKIP         paths and names never searched, separated by ':'\n"
+    "  DIRHOP_TIMEOUT      milliseconds to wait for one directory (2000; 0 no limit)\n"
+    "  DIRHOP_RUN_TIMEOUT  milliseconds for the whole run (30000; 0 no limit)\n"
+    "  DIRHOP_READ_AHEAD   threads reading ahead, 0 to 64 (8, once a disk is slow)\n"
+    "  DIRHOP_GLOBSTAR     1: an argument ** spans zero or more levels\n"
+    "  DIRHOP_INTERACTIVE  1: progress only when slow, a hint after a miss, drives H: and C:\n"
+    "                      the home directory and / unless set\n"
+    "  DIRHOP_PROGRESS_DELAY_MS  for tests: when the progress line may show (300)\n"
+    "\n"
+    "The manual: man dirhop (on Windows, README-windows.txt beside z_subprg.exe).\n";
+
+// `z_subprg --version`; VERSION is the project's version.
+inline constexpr char kVersion[] = "dirhop VERSION\n";
 
 // A setting in the environment that is none of the values it takes.
 inline constexpr char kBadSetting[] = "dirhop: NAME='VALUE' is not a valid setting; use ACCEPTED.";

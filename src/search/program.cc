@@ -1,5 +1,6 @@
 #include "search/program.h"
 
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -57,11 +58,33 @@ int search(const Settings& settings, const std::vector<std::string>& argv, FileS
   return code;
 }
 
+// `--help` or `--version` as the only argument: the text on standard output, exit code 0. Neither
+// is an abbreviation anybody types, and no setting changes them.
+bool answersAboutItself(const std::vector<std::string>& argv, Console& console, int& code) {
+  if (argv.size() != 2) return false;
+  if (argv[1] == "--help") {
+    console.out(msg::kHelp);
+  } else if (argv[1] == "--version") {
+    std::string text = msg::kVersion;
+    text.replace(text.find("VERSION"), 7, DIRHOP_VERSION);
+    console.out(text);
+  } else {
+    return false;
+  }
+  code = 0;
+  if (!console.flushOutput()) {
+    console.screen(msg::kOutputFailed);
+    code = 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& argv,
                const FileSystemFor& fileSystem, const Clock& clock, Console& console,
                OutputForm commandForm, SearchState& state) {
+  if (int code = 0; answersAboutItself(argv, console, code)) return code;
   LineTrackingConsole tracked(console);
   Settings settings;
   std::string message;

@@ -9,6 +9,7 @@
 namespace dirhop {
 namespace {
 
+using testing::FakeConsole;
 using testing::FakeFileSystem;
 using ::testing::IsEmpty;
 using testing::runProgram;
@@ -274,7 +275,8 @@ TEST_P(OutputFormTest, QuietShowsNothingAndWritesTheSame) {
 // shell functions are loaded; captured output never shows it.
 TEST_P(OutputFormTest, LoadHintOnlyWhenStandardOutputIsTheTerminal) {
   const std::string kHint =
-      "dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man dirhop).";
+      "dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man "
+      "dirhop).\n\r";  // the next prompt starts on a line of its own
   struct Row {
     const char* comment;
     std::vector<std::string> args;
@@ -287,7 +289,7 @@ TEST_P(OutputFormTest, LoadHintOnlyWhenStandardOutputIsTheTerminal) {
       {"after a failure", {"zz"}, {}, "Sorry, similar directory names not found.\n\r" + kHint},
       {"no empty line after an ended line", {"q:", "ab"}, {},
        "drive Q: not found. Edit z.cmd and y.cmd!\n\r" + kHint},
-      {"ended when asked", {"ab", "cd"}, {{"DIRHOP_END_LINE", "1"}}, "\n\r" + kHint + "\n\r"},
+      {"ended when asked, once", {"ab", "cd"}, {{"DIRHOP_END_LINE", "1"}}, "\n\r" + kHint},
       {"not when quiet", {"ab", "cd"}, {{"DIRHOP_QUIET", "1"}}, ""},
   };
   for (const Row& row : rows) {
@@ -300,6 +302,94 @@ TEST_P(OutputFormTest, LoadHintOnlyWhenStandardOutputIsTheTerminal) {
     EXPECT_EQ(r.output, captured.output);  // standard output keeps every byte
     EXPECT_EQ(captured.screen.find("man dirhop"), std::string::npos);
   }
+}
+
+// `--help` and `--version` as the only argument answer on standard output, whatever the
+// settings say; with anything beside them they are abbreviations as any other word.
+TEST_P(OutputFormTest, HelpAndVersionAsTheOnlyArgument) {
+  const std::string kVersion = std::string("dirhop ") + DIRHOP_VERSION + "\r\n";
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    Env env;
+    int exitCode;
+    std::string output;  // empty: a search's, checked by its screen
+    std::string screen;
+  };
+  const Row rows[] = {
+      {"the version", {"--version"}, {}, 0, kVersion, ""},
+      {"a refused setting changes nothing",
+       {"--version"},
+       {{"DIRHOP_OUTPUT", "x"}},
+       0,
+       kVersion,
+       ""},
+      {"nor does quiet or the end of line",
+       {"--version"},
+       {{"DIRHOP_QUIET", "1"}, {"DIRHOP_END_LINE", "1"}},
+       0,
+       kVersion,
+       ""},
+      {"with a drive it is an abbreviation",
+       {"c:", "--version"},
+       {},
+       1,
+       "",
+       "searching C:\n\rSorry, similar directory names not found."},
+      {"with another word too",
+       {"--help", "x"},
+       {},
+       1,
+       "",
+       "Sorry, similar directory names not found."},
+      {"a single dash is an abbreviation",
+       {"-help"},
+       {},
+       1,
+       "",
+       "Sorry, similar directory names not found."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs = manyMatches(posix());
+    auto r = runProgram(fs, row.args, row.env, true);
+    EXPECT_EQ(r.exitCode, row.exitCode);
+    EXPECT_EQ(r.output, row.output);
+    if (row.output.empty()) {
+      EXPECT_EQ(r.screen.substr(0, row.screen.size()), row.screen);  // the load hint follows
+    } else {
+      EXPECT_EQ(r.screen, row.screen);  // no load hint: nothing was to be jumped to
+      EXPECT_EQ(r.steps, 0);
+    }
+  }
+}
+
+TEST_P(OutputFormTest, HelpNamesEverySettingAndTheManual) {
+  FakeFileSystem fs(posix());
+  auto r = runProgram(fs, {"--help"}, {{"DIRHOP_MATCHES", "nonsense"}});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.screen, "");
+  EXPECT_EQ(r.output.rfind("Usage: z_subprg [DRIVE: ...] ABBREVIATION ...\r\n", 0), 0u);
+  for (const char* name :
+       {"DIRHOP_DRIVE_X", "DIRHOP_OUTPUT", "DIRHOP_MATCHES", "DIRHOP_END_LINE", "DIRHOP_QUIET",
+        "DIRHOP_SKIP", "DIRHOP_TIMEOUT", "DIRHOP_RUN_TIMEOUT", "DIRHOP_READ_AHEAD",
+        "DIRHOP_GLOBSTAR", "DIRHOP_INTERACTIVE", "DIRHOP_PROGRESS_DELAY_MS"}) {
+    EXPECT_THAT(r.output, ::testing::HasSubstr(std::string("\n  ") + name)) << name;
+  }
+  EXPECT_THAT(r.output, ::testing::HasSubstr("The manual: man dirhop"));
+}
+
+TEST_P(OutputFormTest, HelpThatCannotBeWrittenFails) {
+  FakeFileSystem fs(posix());
+  FakeConsole console;
+  console.outputFails = true;
+  SearchState state;
+  auto fileSystem = [&fs](const Settings&) -> FileSystem& { return fs; };
+  int code =
+      dirhop::runProgram([](const char*) -> const char* { return nullptr; }, {"z_subprg", "--help"},
+                         fileSystem, fs.clock, console, OutputForm::kShellCommand, state);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(console.screenText, "Cannot write the result command to standard output.");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bats
 # z and y in a real shell, loaded from the installed tree.
-#   DIRHOP_TEST_SHELL  bash, zsh, dash, ksh, mksh, yash, busybox, posh, fish, tcsh, elvish, xonsh
+#   DIRHOP_TEST_SHELL  bash, zsh, dash, ksh, mksh, yash, busybox, posh, fish, tcsh, elvish, xonsh, nu
+#   DIRHOP_NU          the nushell program (nu only)
 #   DIRHOP_PREFIX      the installation prefix (bin/z_subprg, share/dirhop/)
 
 # shellcheck source=../hostile_names.bash
@@ -29,6 +30,7 @@ setup() {
     tcsh) SHELL_CMD=(tcsh -f) FILE=$share/dirhop.tcsh FAMILY=tcsh ;;
     elvish) SHELL_CMD=(elvish -norc) FILE=$share/dirhop.elv FAMILY=elvish ;;
     xonsh) SHELL_CMD=(xonsh --no-rc --no-script-cache) FILE=$share/dirhop.xsh FAMILY=xonsh ;;
+    nu) SHELL_CMD=("${DIRHOP_NU:-nu}" -n) FILE=$share/dirhop.nu FAMILY=nu ;;
     *) echo "unknown shell $DIRHOP_TEST_SHELL" >&2; return 1 ;;
   esac
   ln -s "$share/dirhop.elv" "$T/.cfg/elvish/lib/dirhop.elv"
@@ -56,7 +58,7 @@ EOF
       ;;
     fish) cat >"$DRIVER" <<'EOF'
 source $FILE
-builtin cd -- $START; or exit 99
+cd $START; or exit 99
 test $FUNC = none; and exit 0
 $FUNC $argv
 set -l st $status
@@ -119,6 +121,23 @@ with open($OUT + "/pwd", "wb") as f:
 if "DIRHOP_DRIVE_H" in ${...}:
     with open($OUT + "/drive_h", "w") as f:
         f.write($DIRHOP_DRIVE_H)
+EOF
+      ;;
+    nu) # source takes a path known when the script is read: the installed file's.
+      printf 'source %s\n' "'$FILE'" >"$DRIVER"
+      cat >>"$DRIVER" <<'EOF'
+def --env --wrapped main [...args] {
+  cd $env.START
+  if $env.FUNC == none { exit 0 }
+  let st = (try {
+    if $env.FUNC == z { z ...$args } else if $env.FUNC == y { y ...$args } else { zi ...$args }
+    0
+  } catch { $env.LAST_EXIT_CODE })
+  if "TRACE_ONLY" in $env { exit $st }
+  $st | into string | save -f $"($env.OUT)/status"
+  $env.PWD | save -f $"($env.OUT)/pwd"
+  if "DIRHOP_DRIVE_H" in $env { $env.DIRHOP_DRIVE_H | save -f $"($env.OUT)/drive_h" }
+}
 EOF
       ;;
   esac
@@ -213,12 +232,10 @@ nothing_left() {
 @test "a failed search keeps the directory and returns z_subprg's code; the line is ended" {
   mkdir -p "$T/tree/abc"
   local nl=$'\n' cr=$'\r'
-  local usage=$'dirhop: jump to a directory by abbreviating each level of its path\n\rdirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\rsee z_englsh.doc or z_german.doc !'
   # variables (;-separated) | arguments | screen
   local cases=(
     "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|searching T:$nl${cr}Sorry, similar directory names not found.$nl$cr"
     "|.zzz|Sorry, similar directory names not found.$nl$cr"
-    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree||$usage$nl$cr"
     "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|Use blank instead of backslash or slash!$nl$cr"
     "DIRHOP_Z_DRIVES=q:|abc|drive Q: not found. Edit z.cmd and y.cmd!$nl$cr"
   )
@@ -281,14 +298,21 @@ nothing_left() {
     if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1; then
       want_status=1
     fi
-    # Relative search from the parent; then a drive whose root is the name itself.
-    run_in "$root" z .
+    # nushell holds text only, and its cd refuses a carriage return; it cannot even start with a
+    # drive variable that is not UTF-8 (the drive row is left out there).
+    local utf8=1
+    iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1 || utf8=0
+    if [ "$FAMILY" = nu ] && { [ "$utf8" = 0 ] || [[ $name == *$'\r'* ]]; }; then want_status=1; fi
+    # Relative search from the parent (.* admits every name: z . alone stays where it is); then a
+    # drive whose root is the name itself.
+    run_in "$root" z '.*'
     want_dir=$root/$name
     [ "$want_status" = 0 ] || want_dir=$root
     if [ "$status_" != "$want_status" ] || ! pwd_is "$want_dir"; then
       echo "relative $(printf %q "$name"): status=$status_ screen=$(printf %q "$screen")"
       failed=1
     fi
+    [ "$FAMILY" = nu ] && [ "$utf8" = 0 ] && continue
     DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$root/$name run_in "$T" z lea
     want_dir=$root/$name/leaf
     [ "$want_status" = 0 ] || want_dir=$T
@@ -327,8 +351,219 @@ nothing_left() {
   mkdir -p "$T/tree/abc"
   export DIRHOP_Z_NAME=jump DIRHOP_DRIVE_C=$T/tree
   [ "$FAMILY" = elvish ] && skip "an elvish user names the module's functions in rc.elv"
+  [ "$FAMILY" = nu ] && skip "a nushell user names the commands with an alias"
   case $FAMILY in tcsh) sed -i 's/^case z:/case jump:/; s/^    z \$argv:q/    jump $argv:q/' "$DRIVER" ;; esac
   DIRHOP_Z_DRIVES=c: run_in "$T" jump abc
   [ "$status_" = 0 ]
   pwd_is "$T/tree/abc"
+}
+
+# ---- The reflexes: bash, zsh, fish and nushell (the files of dirhop.bash, .zsh, .fish, .nu) ----
+
+@test "z alone, z -, z .., a path and --help go where cd goes; everything else searches" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish | nu) ;; *) skip "this table covers bash, zsh, fish and nushell" ;; esac
+  # ".." and "lib" are also abbreviations: a subdirectory of sub holds ".." ("a..b"), and sub
+  # itself holds "lib", which the search (from drive T) does not reach.
+  mkdir -p "$T/home/projects/x" "$T/w/sub/a..b" "$T/w/sub/lib" "$T/w/lib/deep"
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/w
+  # start | function | arguments (blank-separated; ~ stands for $HOME) | where $PWD ends
+  local cases=(
+    "$T/w/sub|z||$T/home"
+    "$T/w/sub|y||/"
+    "$T/w/sub|z|..|$T/w"
+    "$T/w/sub|z|.|$T/w/sub"
+    "$T/w|z|sub/lib|$T/w/sub/lib"
+    "$T/w/sub|z|../lib|$T/w/lib"
+    "$T/w/sub|z|$T/w/lib/deep|$T/w/lib/deep"
+    "$T/w/sub|y|$T/w/lib|$T/w/lib"
+    "$T/w/sub|z|~/projects|$T/home/projects"
+    "$T/w/sub|z|lib|$T/w/lib"
+    "$T/w/sub|z|.li|$T/w/sub/lib"
+    "$T/w|z|.li de|$T/w/lib/deep"
+  )
+  local c start func args want failed=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    local -a argv=()
+    read -r -a argv <<<"$args"
+    argv=("${argv[@]/#\~/$HOME}") # the shell's own tilde expansion, before the function runs
+    run_in "$start" "$func" "${argv[@]}"
+    if [ "$status_" != 0 ] || ! pwd_is "$want"; then
+      echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
+      failed=1
+    fi
+  done
+  # A path that names no directory is a search, which fails on its "/".
+  run_in "$T/w" z no/such
+  [[ $status_ != 0 && $screen == *"Use blank instead of backslash or slash!"* ]] || { echo "no/such: $status_ $screen"; failed=1; }
+  pwd_is "$T/w" || failed=1
+  [ "$failed" -eq 0 ]
+}
+
+@test "z - returns to the directory before the jump, as cd - does" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish | nu) ;; *) skip "this table covers bash, zsh, fish and nushell" ;; esac
+  mkdir -p "$T/w/a/b" "$T/w/a/-x"
+  # The driver's cd from here to START is the one before: z - leads back here.
+  cd "$T"
+  run_in "$T/w/a" z -
+  [ "$status_" = 0 ]
+  pwd_is "$T"
+  # "-" as one of several words is an abbreviation: the search finds "-x".
+  run_in "$T/w" z . -
+  [ "$status_" = 0 ] || { echo "$status_ $screen"; return 1; }
+  pwd_is "$T/w/a/-x"
+}
+
+@test "z --help shows the program's help" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish | nu) ;; *) skip "this table covers bash, zsh, fish and nushell" ;; esac
+  local want
+  want=$(z_subprg --help 2>/dev/null) || skip "z_subprg has no --help yet"
+  run_in "$T" z --help
+  [ "$status_" = 0 ]
+  [ "$(cat "$OUT/stdout")" = "$want" ]
+  pwd_is "$T"
+}
+
+# ---------------------------------------------------------------------------------------------
+# What a jumper's user types first, and hostile names through **: the POSIX shells, tcsh, elvish
+# and xonsh. (bash, zsh, fish and nushell have theirs in their own block.)
+
+# Skips the test for a shell whose reflex rows live elsewhere.
+reflex_shells_only() {
+  case $DIRHOP_TEST_SHELL in
+    dash | ksh | mksh | yash | busybox | posh | tcsh | elvish | xonsh) ;;
+    *) skip "the reflexes of $DIRHOP_TEST_SHELL are tested in their own block" ;;
+  esac
+}
+
+# A tree where the reflexes and a search would land in different places: $T/w/src exists and
+# so does ~/src, which the search for "src" reaches first; ".." abbreviates ipaddr.js too.
+reflex_tree() {
+  mkdir -p "$T/home/projects" "$T/home/src" "$T/w/src" "$T/w/lib" "$T/w/sub" \
+    "$T/w/node_modules/ipaddr.js" "$T/prev" "$T/tree/abc"
+}
+
+@test "reflexes: z alone, y alone, z -, a path with a /, . and ..; everything else searches" {
+  reflex_shells_only
+  reflex_tree
+  # start | the shell's first directory | function | variables (;-separated) | arguments |
+  # where $PWD ends | status
+  local cases=(
+    "$T/w|$T|z|||$T/home|0"
+    "$T/w|$T|y|||/|0"
+    "$T/w|$T/prev|z||-|$T/prev|0"
+    "$T/w|$T/prev|y||-|$T/prev|0"
+    "$T/w/node_modules|$T|z||..|$T/w|0"
+    "$T/w/node_modules|$T|z||.|$T/w/node_modules|0"
+    "$T/w/sub|$T|z||../lib|$T/w/lib|0"
+    "$T/w/sub|$T|y||../lib/|$T/w/lib|0"
+    "$T/w|$T|z||$T/tree/abc|$T/tree/abc|0"
+    "$T/w|$T|y||$T/tree/abc/|$T/tree/abc|0"
+    "$T/w|$T|z||src/|$T/w/src|0"
+    "$T/w|$T|z|CDPATH=$T/home|src/|$T/w/src|0"
+    "$T/w|$T|z||./src|$T/w/src|0"
+    "$T/w|$T|z||src|$T/home/src|0"
+    "$T/w|$T|z||../w/nosuch/|$T/w|1"
+    "$T/w|$T|z||src lib|$T/w|1"
+  )
+  local c start first func vars args want want_status failed=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start first func vars args want want_status <<<"$c"
+    local -a argv=() env_vars=()
+    [ -n "$args" ] && read -r -a argv <<<"$args"
+    [ -n "$vars" ] && IFS=';' read -r -a env_vars <<<"$vars"
+    [ "${#env_vars[@]}" -gt 0 ] && export "${env_vars[@]}"
+    cd "$first"
+    run_in "$start" "$func" "${argv[@]}"
+    cd /
+    # A jump leaves the screen as it was.
+    if [ "$status_" != "$want_status" ] || ! pwd_is "$want" || ! nothing_left ||
+      { [ "$want_status" = 0 ] && [ -n "$screen" ]; }; then
+      echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$screen"
+      failed=1
+    fi
+    for v in "${env_vars[@]}"; do unset "${v%%=*}"; done
+  done
+  [ "$failed" -eq 0 ]
+}
+
+@test "reflexes: ~ and ~/x as typed, expanded by the shell (tcsh: by the alias)" {
+  reflex_shells_only
+  reflex_tree
+  local line want failed=0
+  for line in 'z ~/projects' 'z ~' 'y ~/src/'; do
+    case $line in
+      'z ~') want=$T/home ;;
+      'z ~/projects') want=$T/home/projects ;;
+      *) want=$T/home/src ;;
+    esac
+    case $FAMILY in
+      sh) printf '. "$FILE"\ncd -- "$START"\n%s\nprintf %%s "$PWD" >"$OUT/pwd"\n' "$line" ;;
+      tcsh) printf 'source $FILE\ncd $START\n%s\nprintf %%s "$cwd" >$OUT/pwd\n' "$line" ;;
+      elvish) printf 'use dirhop\nvar z~ = $dirhop:z~\nvar y~ = $dirhop:y~\ncd $E:START\n%s\nprint $pwd > $E:OUT/pwd\n' "$line" ;;
+      xonsh) printf 'source $FILE\ncd $START\n%s\nopen($OUT + "/pwd", "w").write($PWD)\n' "$line" ;;
+    esac >"$T/.typed"
+    rm -f "$OUT"/*
+    START=$T/w FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.typed" >"$OUT/stdout" 2>"$OUT/screen" </dev/null || true
+    if ! pwd_is "$want" || [ -s "$OUT/screen" ]; then
+      echo "[$line]: pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(cat "$OUT/screen")"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
+}
+
+@test "reflexes: z --help shows the program's help, and the directory stays" {
+  reflex_shells_only
+  mkdir -p "$T/w"
+  run_in "$T/w" z --help
+  [ "$status_" = 0 ]
+  pwd_is "$T/w"
+  nothing_left
+  # tcsh's backquote holds standard output: there the help goes to the screen.
+  local shown
+  shown=$(cat "$OUT/stdout" "$OUT/screen")
+  [ "$shown" = "$(z_subprg --help)" ]
+}
+
+# hostile_row START WANT ARGS...: z ARGS from START with the drive t: at $root lands in WANT, or,
+# when $want_status is not 0, fails with it and stays; else sets failed.
+hostile_row() {
+  local start=$1 want=$2
+  shift 2
+  [ "$want_status" = 0 ] || want=$start
+  DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$root run_in "$start" z "$@"
+  if [ "$status_" != "$want_status" ] || ! pwd_is "$want"; then
+    echo "$(printf %q "$name") [z $(printf '%q ' "$@")]: status=$status_ pwd=$(printf %q "$(cat "$OUT/pwd" 2>/dev/null)") screen=$(printf %q "$screen")"
+    failed=1
+  fi
+}
+
+@test "hostile names through **, and as a path given to z: entered exactly, nothing runs" {
+  reflex_shells_only
+  local name i=0 failed=0 want_status
+  hostile_names
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    local root=$T/h$i
+    mkdir -p "$root/$name/deep/leaf"
+    want_status=0
+    if [ "$FAMILY" = tcsh ] && [[ $name == *$'\n'* ]]; then want_status=1; fi
+    if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1; then
+      want_status=1
+    fi
+    # ** spans the name and the level below it; then the paths themselves, absolute and relative.
+    hostile_row "$T" "$root/$name/deep/leaf" '**' leaf
+    hostile_row "$T" "$root/$name" "$root/$name"
+    # tcsh's alias expands a leading ~ itself, quoted or not (it cannot tell): there the
+    # directory named ~ is reached as ./~.
+    local relative=$name/deep
+    [ "$FAMILY" = tcsh ] && [ "$name" = '~' ] && relative=./$relative
+    hostile_row "$root" "$root/$name/deep" "$relative"
+  done
+  [ "$i" -gt 40 ]
+  local ran
+  ran=$(find "$T" -name marker)
+  [ -z "$ran" ] || { echo "ran: $ran"; failed=1; }
+  [ "$failed" -eq 0 ]
 }

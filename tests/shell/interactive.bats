@@ -26,6 +26,7 @@ setup() {
 
 teardown() {
   cd /
+  [ -z "${TMUX_SOCK-}" ] || tmux -L "$TMUX_SOCK" kill-server 2>/dev/null || :
   rm -rf "$T"
 }
 
@@ -165,4 +166,244 @@ end' ;;
 --
 $names
 --" ] || { printf 'got:\n%s\nscreen:\n%s\n' "$output" "$(cat "$T/.screen")"; return 1; }
+}
+
+@test "bash: an older bash than the file needs gets a message and nothing defined" {
+  [ "$DIRHOP_TEST_SHELL" = bash ] || skip "the version check is bash's"
+  # This bash stands for an older one: the file, with the version it needs raised past it.
+  sed 's/< 404))/< 9999))/' "$FILE" >"$T/old.bash"
+  ! cmp -s "$FILE" "$T/old.bash"
+  in_shell ". $T/old.bash; echo \"status:\$?\"; declare -F | grep -c dirhop; complete -p z 2>&1 | wc -l"
+  [ "$output" = $'status:1\n0\n1' ] || { echo "$output"; return 1; }
+  grep -qx "dirhop: dirhop.bash needs bash 4.4 or later (this is $BASH_VERSION); nothing is defined" "$T/.screen"
+}
+
+@test "bash completion: search order, the cut with its last entry, quoted words, a relative first word" {
+  [ "$DIRHOP_TEST_SHELL" = bash ] || skip "these rows are bash's"
+  local i
+  mkdir -p "$HOME/many" "$HOME/my dir/sub" "$HOME/w/tests/e2e" "$HOME/tests"
+  for i in $(seq 1 120); do mkdir "$HOME/many/d$((1000 - i))"; done
+  # line typed | what COMPREPLY holds, one a line (sed: the first and last kept)
+  local code='. "$FILE"
+show() { COMP_LINE=$1 COMP_POINT=${#1}; COMPREPLY=(); _dirhop_complete_z; printf "%s\n" "${COMPREPLY[@]}" --; }
+show "z many d"
+show "z my\ dir s"
+show "z '"'"'my dir'"'"' s"
+show "z \"my dir\" s"
+show "z \$'"'"'my dir'"'"' s"
+cd "$HOME/w"; show "z .te"
+complete -p z'
+  in_shell "$code"
+  local first_five last_two
+  first_five=$(sed -n 1,5p <<<"$output")
+  # The listing order of the system, not sorted: the same as z_subprg gives.
+  local want_order
+  want_order=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_DRIVE_H=$HOME z_subprg h: many d 2>/dev/null | tr '\0' '\n' | sed 's|.*/||' | sed -n 1,5p)
+  [ "$first_five" = "$want_order" ] || { echo "order: $first_five / $want_order"; return 1; }
+  [ "$(sed -n 101p <<<"$output")" = "(and 20 more: type more letters)" ] || { sed -n 95,110p <<<"$output"; return 1; }
+  [ "$(sed -n 102,999p <<<"$output")" = $'--\nsub\n--\nsub\n--\nsub\n--\nsub\n--\n.tests\n--\ncomplete -o nosort -F _dirhop_complete_z z' ] ||
+    { sed -n '102,$p' <<<"$output"; cat "$T/.screen"; return 1; }
+}
+
+# ---- Through a terminal: tmux runs the shell, the test types and reads the screen ----
+
+# tmux_shell: starts the shell in a terminal of 150x40 with the file loaded, a function s N that
+# writes $PWD to $T/pwd.N, and (zsh) the completion system.
+tmux_shell() {
+  command -v tmux >/dev/null || skip "tmux is not installed"
+  TMUX_SOCK=dirhop-$$-$BATS_TEST_NUMBER
+  export TMUX_SOCK T
+  local load
+  case $DIRHOP_TEST_SHELL in
+    bash) load='. "$FILE"; s() { printf %s "$PWD" >"$T/pwd.$1"; }; PS1="$ "' ;;
+    zsh) load='autoload -Uz compinit && compinit -u -D; . "$FILE"; s() { printf %s "$PWD" >"$T/pwd.$1" }; PS1="$ "' ;;
+    fish) load='source $FILE; function s; printf %s $PWD >$T/pwd.$argv[1]; end; function fish_prompt; echo "\$ "; end; set -g fish_greeting' ;;
+  esac
+  tmux -L "$TMUX_SOCK" -f /dev/null new-session -d -x 150 -y 40 "${SHELL_CMD[*]}"
+  tmux -L "$TMUX_SOCK" set-option -g status off
+  tmux_type "$load" Enter
+  tmux_type "cd $T" Enter
+}
+
+tmux_type() { tmux -L "$TMUX_SOCK" send-keys -- "$@"; }
+tmux_screen() { tmux -L "$TMUX_SOCK" capture-pane -p; }
+
+# tmux_wait TEXT: waits (up to 10 s) until the screen shows TEXT.
+tmux_wait() {
+  local i
+  for i in $(seq 100); do
+    [[ $(tmux_screen) == *"$1"* ]] && return 0
+    sleep 0.1
+  done
+  echo "the screen never showed [$1]:"
+  tmux_screen
+  return 1
+}
+
+# tmux_pwd N: waits for s N and prints what it wrote.
+tmux_pwd() {
+  local i
+  for i in $(seq 100); do
+    [ -e "$T/pwd.$1" ] && { cat "$T/pwd.$1"; return 0; }
+    sleep 0.1
+  done
+  echo "no pwd.$1; the screen:" >&2
+  tmux_screen >&2
+  return 1
+}
+
+teardown_tmux() {
+  [ -z "${TMUX_SOCK-}" ] || tmux -L "$TMUX_SOCK" kill-server 2>/dev/null || :
+}
+
+@test "zi through fzf on a terminal: preview, a single match at once, Esc, DIRHOP_FZF_OPTS, a quiet query line" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "zi is defined for bash, zsh and fish" ;; esac
+  command -v fzf >/dev/null || skip "fzf is not installed"
+  # Two matches of "it" (xit ranks second): the first is highlighted, and its preview lists what it holds. Its name
+  # would run something, or split, if the preview took it as code.
+  mkdir -p "$HOME/projects/it's \$(touch marker) x" "$HOME/projects/xit"
+  touch "$HOME/projects/it's \$(touch marker) x/inside_it"
+  tmux_shell
+  export DIRHOP_FZF_OPTS="--prompt='pick it> '"
+  tmux_type "export DIRHOP_FZF_OPTS=\"--prompt='pick it> '\"" Enter
+  tmux_type "zi projects it" Enter
+  tmux_wait "inside_it" || { teardown_tmux; return 1; }
+  local screen
+  screen=$(tmux_screen)
+  # The prompt of DIRHOP_FZF_OPTS, nothing typed after it, and nothing of the search.
+  [[ $screen == *"pick it> "* ]] || { echo "$screen"; teardown_tmux; return 1; }
+  local query
+  query=$(grep 'pick it> ' <<<"$screen" | sed 's/.*pick it> //; s/[╰│].*//; s/ *$//')
+  [ -z "$query" ] || { echo "query line: [$query]"; teardown_tmux; return 1; }
+  [[ $screen != *searching* ]] || { echo "$screen"; teardown_tmux; return 1; }
+  # Esc: nothing picked, status 1, the directory stays.
+  tmux_type Escape
+  sleep 0.5 # a key typed at once after Esc would make it Alt and that key
+  local st='$?'
+  [ "$DIRHOP_TEST_SHELL" = fish ] && st='$status'
+  tmux_type "echo st=$st; s 1" Enter
+  [ "$(tmux_pwd 1)" = "$T" ] || { teardown_tmux; return 1; }
+  tmux_wait "st=1" || { teardown_tmux; return 1; }
+  # Enter takes the highlighted one.
+  tmux_type "zi projects it" Enter
+  tmux_wait "inside_it" || { teardown_tmux; return 1; }
+  tmux_type Enter
+  tmux_type "s 2" Enter
+  [ "$(tmux_pwd 2)" = "$HOME/projects/it's \$(touch marker) x" ] || { teardown_tmux; return 1; }
+  # A single match: no chooser at all.
+  tmux_type "zi projects srv; s 3" Enter
+  [ "$(tmux_pwd 3)" = "$HOME/projects/srv" ] || { teardown_tmux; return 1; }
+  teardown_tmux
+  [ -z "$(find "$T" -name marker)" ]
+}
+
+@test "completion on a terminal: the word kept or replaced, where each name is, quoted words" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "completion is defined for bash, zsh and fish" ;; esac
+  mkdir -p "$HOME/projects/my src/sub" "$HOME/w/tests/e2e" "$HOME/tests"
+  tmux_shell
+  # A relative first word keeps its dot: .te becomes .tests, which is ./tests, not ~/tests.
+  tmux_type "cd $HOME/w" Enter
+  tmux_type "z .te" Tab
+  tmux_type "; s 1" Enter
+  [ "$(tmux_pwd 1)" = "$HOME/w/tests" ] || { teardown_tmux; return 1; }
+  tmux_type "cd $T" Enter
+  local screen
+  case $DIRHOP_TEST_SHELL in
+    zsh) # No common beginning: the first Tab lists, each name beside its place, and the word stays.
+      tmux_type "z projects sr" Tab
+      tmux_wait "-- ~/projects" || { teardown_tmux; return 1; }
+      screen=$(tmux_screen)
+      [[ $screen == *'$ z projects sr'$'\n'* ]] || { echo "$screen"; teardown_tmux; return 1; }
+      [[ $screen == *"src  -- ~/projects"*"srv  -- ~/projects"*"my src  -- ~/projects"* ]] || { echo "$screen"; teardown_tmux; return 1; } ;;
+    fish) # Each name with its place as the description.
+      tmux_type "z projects sr" Tab
+      tmux_wait "(~/projects)" || { teardown_tmux; return 1; }
+      screen=$(tmux_screen)
+      [[ $screen == *"src  (~/projects)"*"srv  (~/projects)"* ]] || { echo "$screen"; teardown_tmux; return 1; } ;;
+    bash) # The search order (src before srv before "my src"), not sorted.
+      tmux_type "z projects sr" Tab Tab
+      tmux_wait 'my\ src' || { teardown_tmux; return 1; }
+      screen=$(tmux_screen)
+      grep -q 'src  *srv  *my\\ src' <<<"$screen" || { echo "$screen"; teardown_tmux; return 1; } ;;
+  esac
+  tmux_type C-u
+  [ "$DIRHOP_TEST_SHELL" = zsh ] && tmux_type C-g
+  # A quoted word before the one completed is read as the shell reads it.
+  tmux_type C-u "z projects 'my src' s" Tab
+  tmux_type "; s 2" Enter
+  [ "$(tmux_pwd 2)" = "$HOME/projects/my src/sub" ] || { teardown_tmux; return 1; }
+  teardown_tmux
+}
+
+@test "completion on a terminal: every hostile name is inserted so that the jump lands in it" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "completion is defined for bash, zsh and fish" ;; esac
+  # shellcheck source=../hostile_names.bash
+  source "${BATS_TEST_DIRNAME}/../hostile_names.bash"
+  hostile_names
+  local i=0 name want failed=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    mkdir -p "$T/hc/$i/$name"
+  done
+  # Drive T is the current directory: "z <Tab>" offers the name as a search from there.
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=.
+  tmux_shell
+  i=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    want=$T/hc/$i/$name
+    # fish cannot offer a name with a line feed: the word stays ".", which is cd's.
+    [ "$DIRHOP_TEST_SHELL" = fish ] && [[ $name == *$'\n'* ]] && want=$T/hc/$i
+    tmux_type "cd $T/hc/$i" Enter "z ." Tab
+    tmux_type "; s r$i" Enter
+    tmux_pwd "r$i" >/dev/null
+    if ! printf %s "$want" | cmp -s - "$T/pwd.r$i"; then
+      echo "relative $(printf %q "$name"): $(printf %q "$(cat "$T/pwd.r$i")")"
+      failed=1
+    fi
+    # The name as the first word of a search from the drive; "-" alone is cd's.
+    [ "$name" = - ] && continue
+    [ "$DIRHOP_TEST_SHELL" = fish ] && [[ $name == *$'\n'* ]] && continue
+    # fish inserts a completion that starts with ~ as it is, and then expands it.
+    [ "$DIRHOP_TEST_SHELL" = fish ] && [[ $name == '~'* ]] && continue
+    tmux_type "cd $T/hc/$i" Enter "z " Tab
+    tmux_type "; s d$i" Enter
+    tmux_pwd "d$i" >/dev/null
+    if ! printf %s "$want" | cmp -s - "$T/pwd.d$i"; then
+      echo "drive $(printf %q "$name"): $(printf %q "$(cat "$T/pwd.d$i")")"
+      failed=1
+    fi
+  done
+  teardown_tmux
+  [ -z "$(find "$T" -name marker)" ] || { echo "ran: $(find "$T" -name marker)"; failed=1; }
+  [ "$failed" -eq 0 ]
+}
+
+@test "the numbered menu on a terminal: Ctrl-C returns 1, a name of bytes that are no characters shows" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "zi is defined for bash, zsh and fish" ;; esac
+  local high=$'\x80\xfe\xff'
+  mkdir -p "$HOME/projects/sr$high"
+  export DIRHOP_FZF=
+  tmux_shell
+  local st='$?'
+  [ "$DIRHOP_TEST_SHELL" = fish ] && st='$status'
+  # bash: the user's own trap of Ctrl-C is there again afterwards.
+  [ "$DIRHOP_TEST_SHELL" = bash ] && tmux_type "trap 'echo mine' INT" Enter
+  tmux_type "zi projects sr" Enter
+  tmux_wait "number (Enter: 1)?" || { teardown_tmux; return 1; }
+  local screen line
+  screen=$(tmux_screen)
+  # The third entry: not its parent alone, as a terminal shows bytes that are no characters.
+  line=$(grep '^  3  ' <<<"$screen")
+  [[ $line =~ projects/sr[^[:space:]]+ ]] || { echo "$screen"; teardown_tmux; return 1; }
+  tmux_type C-c
+  sleep 0.3
+  tmux_type "echo st=$st; s 1" Enter
+  [ "$(tmux_pwd 1)" = "$T" ] || { teardown_tmux; return 1; }
+  tmux_wait "st=1" || { teardown_tmux; return 1; }
+  if [ "$DIRHOP_TEST_SHELL" = bash ]; then
+    tmux_type "trap -p INT" Enter
+    tmux_wait "trap -- 'echo mine' SIGINT" || { teardown_tmux; return 1; }
+  fi
+  teardown_tmux
 }

@@ -28,6 +28,7 @@ installed_files=(
   usr/share/dirhop/dirhop.tcsh
   usr/share/dirhop/dirhop.elv
   usr/share/dirhop/dirhop.xsh
+  usr/share/dirhop/dirhop.nu
   usr/share/man/man1/dirhop.1.gz
   usr/share/man/man1/z_subprg.1.gz
   usr/share/doc/dirhop/copyright
@@ -74,7 +75,7 @@ program_runs() {
   [[ $top == "dirhop-$DIRHOP_VERSION-"* ]]
   local root=$W/t/$top f
   for f in bin/z_subprg share/dirhop/dirhop.sh share/dirhop/dirhop.bash share/dirhop/dirhop.zsh \
-    share/dirhop/dirhop.fish share/dirhop/dirhop.tcsh share/dirhop/dirhop.elv share/dirhop/dirhop.xsh \
+    share/dirhop/dirhop.fish share/dirhop/dirhop.tcsh share/dirhop/dirhop.elv share/dirhop/dirhop.xsh share/dirhop/dirhop.nu \
     share/man/man1/dirhop.1.gz share/doc/dirhop/LICENSE; do
     [ -f "$root/$f" ] || { echo "missing: $f"; return 1; }
   done
