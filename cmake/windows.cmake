@@ -1,8 +1,9 @@
 # The Windows program: z_subprg.exe on the Windows platform layer, linked statically so that
 # nothing needs to be shipped beside it, and the command scripts z.cmd and y.cmd. `cpack -G ZIP`
-# packs the three with a short README. No tests are built here: the Linux build runs this
-# program under wine (tests/windows/run).
+# packs the three with a short README. The Linux build runs this program under wine
+# (tests/windows/run); the only test program built here is z_subprg_test below.
 add_library(dirhop_windows STATIC
+  src/platform/windows/bounded_call.cc
   src/platform/windows/console.cc
   src/platform/windows/file_system.cc
   src/platform/windows/memory.cc
@@ -12,6 +13,14 @@ target_include_directories(dirhop_windows PUBLIC src)
 add_executable(z_subprg src/windows_main.cc)
 target_link_libraries(z_subprg PRIVATE dirhop_search dirhop_windows dirhop_argument_split)
 target_link_options(z_subprg PRIVATE -static)
+
+# The tests' build of the program, never installed: with DIRHOP_TEST_ARGUMENTS it writes the
+# arguments it received instead of searching, to show what reaches it through z.cmd; with
+# DIRHOP_TEST_STALL a directory of that name counts as on a network drive and never answers.
+add_executable(z_subprg_test src/windows_main.cc)
+target_compile_definitions(z_subprg_test PRIVATE DIRHOP_TEST_HOOKS)
+target_link_libraries(z_subprg_test PRIVATE dirhop_search dirhop_windows dirhop_argument_split)
+target_link_options(z_subprg_test PRIVATE -static)
 
 # One script under both names: it reads the drive list of the name it was called by.
 foreach(name z y)

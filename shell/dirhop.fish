@@ -18,7 +18,7 @@ function __dirhop_run --argument-names matches list
     set -e argv[1..2]
     set -l prog z_subprg
     test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
-    DIRHOP_OUTPUT=path DIRHOP_MATCHES=$matches DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string split -n ' ' -- (string replace -a -r -- '\s' ' ' $list)) $argv
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=$matches DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string match -a -r -- '\S+' $list) $argv
 end
 
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
@@ -57,16 +57,21 @@ end
 
 # Runs z_subprg with the drive list $argv[1] and the arguments that follow $argv[2], and changes
 # to the directory it names with fish's cd, so that cd - and prevd return ($argv[2]: where an
-# empty command line leads). Returns z_subprg's exit code, or cd's when cd fails.
+# empty command line leads). Returns z_subprg's exit code, or cd's when cd fails. The run is
+# written out here rather than through __dirhop_run: each function call costs a jump time.
 function __dirhop_jump
-    __dirhop_reflex $argv[2..-1]
-    set -l st $status
-    test $st -eq 200; or return $st
+    if not set -q argv[4]
+        __dirhop_reflex $argv[2..-1]
+        set -l st $status
+        test $st -eq 200; or return $st
+    end
+    set -l prog z_subprg
+    test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
     # z_subprg is the only process; read -z keeps every byte of the path, whose final "/" keeps
     # a line feed at the end of a name. A pipe, not a command substitution: a redirection of the
     # function's standard error reaches z_subprg.
-    __dirhop_run first $argv[1] $argv[3..-1] | read -l -z out
-    set st $pipestatus[1]
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
+    set -l st $pipestatus[1]
     test $st -eq 0; or return $st
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
     __dirhop_cd $out
@@ -95,7 +100,7 @@ function __dirhop_choose
         for i in (seq (count $list))
             set -l shown $list[$i]
             string match -q -r -- '[\x00-\x1f\x7f\x{f600}-\x{f6ff}]' $shown; and set shown (string escape -- $shown)
-            printf '%3d  %s\n' $i $shown
+            builtin printf '%3d  %s\n' $i $shown
         end >/dev/tty
         # Ctrl-C ends the answer and the command: the status is 1 as for any other answer.
         read -P 'number (Enter: 1)? ' answer </dev/tty; or return 1
@@ -105,11 +110,11 @@ function __dirhop_choose
         # entry, whatever fzf makes of the bytes of a name, and the preview takes the path from
         # the line as data.
         for i in (seq (count $list))
-            printf '%d\t%s\0' $i $list[$i]
+            builtin printf '%d\t%s\0' $i $list[$i]
         end | SHELL=/bin/sh FZF_DEFAULT_OPTS="$FZF_DEFAULT_OPTS --preview='p={}; exec ls -A -- \"\${p#*[[:blank:]]}\"' $DIRHOP_FZF_OPTS" command $fzf --read0 --print0 --select-1 --exit-0 --delimiter=\t --with-nth=2.. | read -l -z line
         set answer (string replace -r -- '\t.*' '' "$line" | string collect)
     else
-        printf 'dirhop: DIRHOP_FZF=%s is not a program that can run\n' $fzf >&2
+        builtin printf 'dirhop: DIRHOP_FZF=%s is not a program that can run\n' $fzf >&2
         return 1
     end
     string match -q -r -- '^[0-9]+$' "$answer"; or return 1
@@ -149,7 +154,7 @@ function __dirhop_complete
         if test -n "$HOME"; and string match -q -- "$HOME" $parent; or string match -q -- "$HOME/*" $parent
             set parent "~"(string sub -s (math (string length -- $HOME) + 1) -- $parent)
         end
-        printf '%s\t%s\n' $dot$word (string replace -a -r -- '[\x00-\x1f\x7f]' '?' $parent)
+        builtin printf '%s\t%s\n' $dot$word (string replace -a -r -- '[\x00-\x1f\x7f]' '?' $parent)
         set -q names[100]; and break
     end
 end
@@ -169,7 +174,7 @@ end
 # jump alone leads (~: the home directory, or /).
 function __dirhop_define --argument-names name drives default empty
     if not string match -q -r -- '^[A-Za-z_][A-Za-z0-9_]*$' $name
-        printf 'dirhop: %s is not a name for a function\n' $name >&2
+        builtin printf 'dirhop: %s is not a name for a function\n' $name >&2
         return 0
     end
     function $name --inherit-variable drives --inherit-variable default --inherit-variable empty --description 'change to the directory that the abbreviations name'

@@ -77,15 +77,15 @@ _dirhop_menu() {
     local answer i
     {
         for (( i = 1; i <= $#list; ++i )); do
-            print -r -- "${(l:3:)i}  ${(V)list[i]}"
+            builtin print -r -- "${(l:3:)i}  ${(V)list[i]}"
         done
-        print -rn -- "number (Enter: 1)? "
+        builtin print -rn -- "number (Enter: 1)? "
     } >/dev/tty || return
     # Ctrl-C ends the answer, not the command line.
     {
         IFS= read -r answer </dev/tty
     } always {
-        (( TRY_BLOCK_INTERRUPT )) && { TRY_BLOCK_INTERRUPT=0; print >/dev/tty; return 1 }
+        (( TRY_BLOCK_INTERRUPT )) && { TRY_BLOCK_INTERRUPT=0; builtin print >/dev/tty; return 1 }
     } || return 1
     [[ -n $answer ]] || answer=1
     [[ $answer =~ "^[0-9]+$" ]] && (( 10#$answer >= 1 && 10#$answer <= $#list )) || return 1
@@ -98,7 +98,7 @@ _dirhop_menu() {
 # as data. Fails when nothing is picked.
 _dirhop_fzf() {
     local line i
-    line=$(for (( i = 1; i <= $#list; ++i )); do print -rN -- "$i	$list[i]"; done |
+    line=$(for (( i = 1; i <= $#list; ++i )); do builtin printf "%d\t%s\0" $i "$list[i]"; done |
         SHELL=/bin/sh FZF_DEFAULT_OPTS="${FZF_DEFAULT_OPTS-} --preview=\"p={}; exec ls -A -- \\\"\\\${p#*[[:blank:]]}\\\"\" ${DIRHOP_FZF_OPTS-}" \
         command $1 --read0 --print0 --select-1 --exit-0 --delimiter="	" --with-nth=2..)
     line=${line%%	*}
@@ -124,7 +124,7 @@ _dirhop_choose() {
     elif [[ -n ${commands[$fzf]-} || ( $fzf == */* && -f $fzf && -x $fzf ) ]]; then
         _dirhop_fzf $fzf || return
     else
-        print -r -- "dirhop: DIRHOP_FZF=$fzf is not a program that can run" >&2
+        builtin print -r -- "dirhop: DIRHOP_FZF=$fzf is not a program that can run" >&2
         return 1
     fi
     builtin cd -- "$dir"
@@ -188,7 +188,7 @@ _dirhop_complete_y() { _dirhop_complete "${DIRHOP_Y_DRIVES-c:}" }
 # unexpanded, with the completion _dirhop_complete_$2 when the completion system is loaded.
 _dirhop_define() {
     if [[ ! $1 =~ "^[A-Za-z_][A-Za-z0-9_]*$" ]]; then
-        print -r -- "dirhop: $1 is not a name for a function" >&2
+        builtin print -r -- "dirhop: $1 is not a name for a function" >&2
         return 0
     fi
     unalias -- $1 ${1}i 2>/dev/null || :

@@ -16,6 +16,7 @@
 #include "platform/windows/text.h"
 #include "search/messages.h"
 #include "search/program.h"
+#include "search/settings.h"
 
 // The command line is split here, by the program's own rule: the C runtime must not expand "*".
 extern "C" {
@@ -31,12 +32,6 @@ std::string moduleFileName() {
     if (n < name.size()) return dirhop::toUtf8(std::wstring_view(name).substr(0, n));
     name.resize(name.size() * 2);
   }
-}
-
-std::vector<std::string> argumentVector() {
-  std::vector<std::string> argv = dirhop::splitCommandLine(dirhop::toUtf8(GetCommandLineW()));
-  argv[0] = moduleFileName();
-  return argv;
 }
 
 // The environment in UTF-8; each value read once and kept for the run.
@@ -68,24 +63,87 @@ class Environment {
   std::map<std::string, Value> values_;
 };
 
-}  // namespace
+// The message for a setting whose value this platform does not take.
+std::string badSetting(const char* name, const char* value, const char* accepted) {
+  std::string message = dirhop::msg::kBadSetting;
+  message.replace(message.find("NAME"), 4, name);
+  message.replace(message.find("VALUE"), 5, dirhop::shownOnScreen(value));
+  message.replace(message.find("ACCEPTED"), 8, accepted);
+  return message;
+}
 
-int main() {
+// The arguments: those of the command line, then those that z.cmd passes as the line the command
+// interpreter showed (DIRHOP_ARGUMENT_LINE), which no interpreter has parsed. False with the
+// message when that line holds no arguments between two "#".
+bool readArguments(Environment& env, std::vector<std::string>& argv, std::string& message) {
+  argv = dirhop::splitCommandLine(dirhop::toUtf8(GetCommandLineW()));
+  argv[0] = moduleFileName();
+  const char* shown = env("DIRHOP_ARGUMENT_LINE");
+  if (shown == nullptr || dirhop::echoedArguments(shown, argv)) return true;
+  message = badSetting("DIRHOP_ARGUMENT_LINE", shown,
+                       "the line z.cmd writes, with the arguments between two #");
+  return false;
+}
+
+#ifdef DIRHOP_TEST_HOOKS
+// The test build z_subprg_test.exe, with DIRHOP_TEST_ARGUMENTS set: instead of searching, writes
+// the arguments it would search for, each ended by a line feed, to the file that names; exits 1.
+int writeArguments(const char* name, const std::vector<std::string>& argv) {
+  HANDLE file = CreateFileW(dirhop::toWide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  std::string text;
+  for (std::size_t i = 1; i < argv.size(); ++i) text += argv[i] + '\n';
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+  return 1;
+}
+#endif
+
+// Directories are not read ahead on this system: DIRHOP_READ_AHEAD other than unset, empty or 0
+// is refused, never silently ignored. False with the message then.
+bool readAheadRefused(Environment& env, std::string& message) {
+  const char* workers = env("DIRHOP_READ_AHEAD");
+  if (workers == nullptr || workers[0] == '\0' || std::string_view(workers) == "0") return true;
+  message = badSetting("DIRHOP_READ_AHEAD", workers,
+                       "0 or nothing: directories are not read ahead on this system");
+  return false;
+}
+
+int run() {
   const dirhop::SteadyClock clock;  // the run begins
   // A drive without a medium is reported like any absent directory, never by a dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   const unsigned codePage = dirhop::outputCodePage();
   auto console = dirhop::makeWindowsConsole(codePage);
   try {
-    auto fs = dirhop::makeWindowsFileSystem(codePage);
-    // DIRHOP_TIMEOUT and DIRHOP_READ_AHEAD are taken and have no effect here; the run's limit is
-    // kept by the search, on this clock.
-    auto fileSystem = [&fs](const dirhop::Settings&) -> dirhop::FileSystem& { return *fs; };
-    dirhop::SearchState state(&dirhop::windowsBlockSource());
+    // The run's limit is kept by the search, on this clock; the directory's limit by the platform,
+    // on network drives. Directories are not read ahead here.
     Environment env;
-    return dirhop::runProgram([&env](const char* name) { return env(name); }, argumentVector(),
-                              fileSystem, clock, *console, dirhop::OutputForm::kInterpreterCommand,
-                              state);
+    std::unique_ptr<dirhop::FileSystem> fs;
+    auto fileSystem = [&](const dirhop::Settings& settings) -> dirhop::FileSystem& {
+      dirhop::WindowsOptions options;
+      options.directoryMs = settings.directoryMs;
+#ifdef DIRHOP_TEST_HOOKS
+      if (const char* name = env("DIRHOP_TEST_STALL"))
+        options.stalledNameForTests = dirhop::toWide(name);
+#endif
+      fs = dirhop::makeWindowsFileSystem(codePage, options);
+      return *fs;
+    };
+    dirhop::SearchState state(&dirhop::windowsBlockSource());
+    std::vector<std::string> argv;
+    std::string message;
+    if (!readArguments(env, argv, message) || !readAheadRefused(env, message)) {
+      console->screen(message);
+      return 1;
+    }
+#ifdef DIRHOP_TEST_HOOKS
+    if (const char* name = env("DIRHOP_TEST_ARGUMENTS")) return writeArguments(name, argv);
+#endif
+    return dirhop::runProgram([&env](const char* name) { return env(name); }, argv, fileSystem,
+                              clock, *console, dirhop::OutputForm::kInterpreterCommand, state);
   } catch (const std::bad_alloc&) {
     console->screen(dirhop::msg::kOutOfMemory);
   } catch (const std::exception& e) {
@@ -93,3 +151,9 @@ int main() {
   }
   return 1;
 }
+
+}  // namespace
+
+// The answer is written and flushed when run() returns. ExitProcess ends the process at once,
+// without waiting for a thread still stuck on a network drive that stopped answering.
+int main() { ExitProcess(static_cast<UINT>(run())); }

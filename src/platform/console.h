@@ -22,6 +22,16 @@ class Console {
 
   // True when standard output is a terminal: nobody captures what the program writes there.
   virtual bool outputIsTerminal() = 0;
+
+  // True when the screen is a terminal, where a line can be drawn and taken back.
+  virtual bool screenIsTerminal() { return false; }
+
+  // The search has entered `entered` directories so far, on drive `drive` ('\0' when no drive is
+  // in use). Called for every directory entered: it must cost next to nothing.
+  virtual void progress(char drive, long entered) {
+    (void)drive;
+    (void)entered;
+  }
 };
 
 // Screen: the controlling terminal when it can be opened for writing, else standard error.

@@ -65,6 +65,8 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
     console.screen(msg::kSeparator);
     return 1;
   }
+  std::erase_if(s.query.driveList,
+                [&](char letter) { return s.drivesPassedOver.find(letter) != std::string::npos; });
   const char separator = fs.traits().separator;
   std::string startPath;
   s.level = 0;

@@ -20,6 +20,7 @@ bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
     console.screen(withLetter(msg::kDriveNotFound, letter));
     return false;
   }
+  if (!s.drivesShown) return true;
   // By position, not by letter: a drive named twice shows ", X:" on its second turn.
   console.screen(
       withLetter(s.currentDrive == 0 ? msg::kSearchingFirst : msg::kSearchingNext, letter));

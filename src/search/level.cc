@@ -32,7 +32,7 @@ class LevelBuilder final : public ListingSink {
         ranker_(head) {}
 
   void entry(std::string_view listed, EntryKind kind, EntryResolver& resolver) override {
-    if (kind == EntryKind::kOther || listed == "." || listed == "..") return;
+    if (kind == EntryKind::kOther) return;
     entry_.listed = listed;
     entry_.name.resize(listed.size());
     std::transform(listed.begin(), listed.end(), entry_.name.begin(), lowerByte);

@@ -17,11 +17,18 @@ inline constexpr char kSeparator[] = "Use blank instead of backslash or slash!";
 inline constexpr char kDriveNotFound[] = "drive X: not found. Edit z.cmd and y.cmd!\n\r";
 inline constexpr char kSearchingFirst[] = "searching X:";
 inline constexpr char kSearchingNext[] = ", X:";
+// The progress line of an interactive run, taken back before anything else is written; N is the
+// number of directories entered. Without a drive in use, "X: " is left out.
+inline constexpr char kProgress[] = "dirhop: searching X: N directories entered";
 
 // The end of a search that found nothing; preceded by kLineBreak while a drive is in use.
 inline constexpr char kLineBreak[] = "\n\r";
 inline constexpr char kBudgetExhausted[] = "Stack is limited. Be more concrete!";
 inline constexpr char kNotFound[] = "Sorry, similar directory names not found.";
+// After kNotFound in an interactive run, on a line of its own: how to ask.
+inline constexpr char kHowToAsk[] =
+    "dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); "
+    "** spans levels with DIRHOP_GLOBSTAR=1; man dirhop";
 
 // A directory left out of the search, and why; on a line of its own. PATH is its full path.
 inline constexpr char kSkipped[] = "dirhop: skipped PATH: REASON\n\r";

@@ -1,5 +1,6 @@
 #include "search/program.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "platform/file_system.h"
 #include "search/command_line.h"
 #include "search/messages.h"
+#include "search/progress_line.h"
 #include "search/result_command.h"
 #include "search/search_state.h"
 
@@ -30,6 +32,10 @@ class LineTrackingConsole final : public Console {
   }
   bool flushOutput() override { return inner_.flushOutput(); }
   bool outputIsTerminal() override { return inner_.outputIsTerminal(); }
+  bool screenIsTerminal() override { return inner_.screenIsTerminal(); }
+  void progress(char drive, long entered) override {
+    if (!quiet) inner_.progress(drive, entered);
+  }
 
   bool lineOpen() const { return lineOpen_; }
   bool outWritten() const { return outWritten_; }
@@ -42,13 +48,26 @@ class LineTrackingConsole final : public Console {
   bool outWritten_ = false;
 };
 
-int search(const Settings& settings, const std::vector<std::string>& argv, FileSystem& fs,
-           const Clock& clock, Console& console, SearchState& state) {
+// A person waiting at a terminal wants no drive letters going by and, after a miss, how to ask.
+// Where drives are directories the environment names, a home drive that names nothing is left
+// out of the drive list without a word, as if the caller had not listed it.
+void setUpForAPerson(const EnvironmentLookup& env, const FileSystem& fs, SearchState& state) {
+  state.drivesShown = false;
+  state.missExplained = true;
+  const char* home = env("DIRHOP_DRIVE_H");
+  bool homeKnown = home != nullptr && home[0] != '\0';
+  if (!fs.traits().hasDriveLine && !homeKnown) state.drivesPassedOver.assign(1, 'H');
+}
+
+int search(const EnvironmentLookup& env, const Settings& settings,
+           const std::vector<std::string>& argv, FileSystem& fs, const Clock& clock,
+           Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
   state.spanLevels = settings.spanLevels;
   state.excluded = settings.excluded;
   state.clock = &clock;
   state.runMs = settings.runMs;
+  if (settings.interactive) setUpForAPerson(env, fs, state);
   ResultWriter writer(settings.form, fs, console);
   int code = runCommandLine(state, argv, fs, console, writer);
   if (!console.flushOutput() || !writer.written()) {
@@ -85,13 +104,19 @@ int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& arg
                const FileSystemFor& fileSystem, const Clock& clock, Console& console,
                OutputForm commandForm, SearchState& state) {
   if (int code = 0; answersAboutItself(argv, console, code)) return code;
-  LineTrackingConsole tracked(console);
   Settings settings;
   std::string message;
+  bool settled = readSettings(env, commandForm, settings, message);
+  // Quiet shows nothing, not even a progress line.
+  std::optional<ProgressLine> progressLine;
+  if (settled && settings.interactive && !settings.quiet) {
+    progressLine.emplace(console, clock, settings.progressDelayMs);
+  }
+  LineTrackingConsole tracked(progressLine ? *progressLine : console);
   int code = 1;
-  if (readSettings(env, commandForm, settings, message)) {
+  if (settled) {
     tracked.quiet = settings.quiet;
-    code = search(settings, argv, fileSystem(settings), clock, tracked, state);
+    code = search(env, settings, argv, fileSystem(settings), clock, tracked, state);
   } else {
     tracked.screen(message);
     const char* endLine = env("DIRHOP_END_LINE");  // honoured even when another setting is wrong
@@ -104,6 +129,7 @@ int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& arg
     tracked.screen(msg::kLoadHint);
   }
   if (settings.endLine && tracked.lineOpen()) tracked.screen(msg::kLineBreak);
+  if (progressLine) progressLine->takeBack();  // nothing of it outlives the run
   return code;
 }
 

@@ -94,6 +94,7 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
       return fail(s, console, msg::kBudgetExhausted);
     }
     ++s.stepsTaken;
+    console.progress(s.driveLetter(), s.stepsTaken);
 
     const Candidate* entering = s.slot(s.level).levelCursor;
     // The other candidates were checked when their level was built.
@@ -122,7 +123,12 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
       continue;
     }
     if (s.resultsFound > 0) return 0;  // every match was asked for, and the list is complete
-    return fail(s, console, msg::kNotFound);
+    int code = fail(s, console, msg::kNotFound);
+    if (s.missExplained) {
+      console.screen(msg::kLineBreak);
+      console.screen(msg::kHowToAsk);
+    }
+    return code;
   }
 }
 

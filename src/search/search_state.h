@@ -75,6 +75,11 @@ struct SearchState {
   std::vector<std::string> stalledLinks;   // links of the last listing that did not answer
   std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused
   bool screenLineOpen = false;             // a progress text waits for the rest of its line
+  // How the run talks to a person waiting at a terminal: whether each drive's "searching X:"
+  // text is shown, and whether a miss is followed by how to ask.
+  bool drivesShown = true;
+  bool missExplained = false;
+  std::string drivesPassedOver;  // drive letters left out of the drive list without a word
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink
   // The run ends once `clock` has passed `runMs` (0: no limit), as when the budget is spent.

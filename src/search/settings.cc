@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 #include "search/level.h"
@@ -94,7 +95,33 @@ bool readExclusions(const EnvironmentLookup& env, Exclusions& excluded, std::str
   return true;
 }
 
+bool isSet(const char* value) { return value != nullptr && value[0] != '\0'; }
+
 }  // namespace
+
+EnvironmentLookup withDriveDefaults(EnvironmentLookup env,
+                                    std::function<std::string()> passwordHome) {
+  struct Defaults {
+    bool homeRead = false;
+    std::string home;
+  };
+  auto defaults = std::make_shared<Defaults>();
+  return [env = std::move(env), passwordHome = std::move(passwordHome),
+          defaults](const char* name) -> const char* {
+    const char* value = env(name);
+    std::string_view asked = name;
+    if (isSet(value) || (asked != "DIRHOP_DRIVE_H" && asked != "DIRHOP_DRIVE_C")) return value;
+    const char* interactive = env("DIRHOP_INTERACTIVE");
+    if (interactive == nullptr || std::string_view(interactive) != "1") return value;
+    if (asked == "DIRHOP_DRIVE_C") return "/";
+    if (!defaults->homeRead) {
+      const char* home = env("HOME");
+      defaults->home = isSet(home) ? home : passwordHome();
+      defaults->homeRead = true;
+    }
+    return defaults->home.c_str();
+  };
+}
 
 std::string shownOnScreen(std::string_view text) {
   std::string shown(text);
@@ -127,6 +154,14 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   settings.readAhead = static_cast<int>(workers);
   const char* asked = env("DIRHOP_READ_AHEAD");
   settings.readAheadWhenCold = asked == nullptr || asked[0] == '\0';
+  int interactive = choose(env, "DIRHOP_INTERACTIVE", {"0", "1"}, "0 or 1", message);
+  if (interactive < 0) return false;
+  settings.interactive = interactive == 1;
+  if (!readNumber(env, "DIRHOP_PROGRESS_DELAY_MS", kLongestLimit,
+                  "a whole number of milliseconds from 0 to 86400000", settings.progressDelayMs,
+                  message)) {
+    return false;
+  }
   int globstar = choose(env, "DIRHOP_GLOBSTAR", {"0", "1"}, "0 or 1", message);
   if (globstar < 0) return false;
   settings.spanLevels = globstar == 1;

@@ -23,6 +23,10 @@ struct Settings {
   bool quiet = false;                           // DIRHOP_QUIET (0, 1): nothing on the screen
   int readAhead = 8;                            // DIRHOP_READ_AHEAD (workers, 0 none)
   bool readAheadWhenCold = true;                // unset: only once the search waits for a disk
+  // DIRHOP_INTERACTIVE (0, 1): a person waits at a terminal. Progress only when a search is slow,
+  // a hint after a miss, and the drive defaults of withDriveDefaults.
+  bool interactive = false;
+  long progressDelayMs = 300;  // DIRHOP_PROGRESS_DELAY_MS (milliseconds), for tests
   bool spanLevels = false;                      // DIRHOP_GLOBSTAR (0, 1): "**" spans levels
 };
 
@@ -34,6 +38,13 @@ inline constexpr long kLongestLimit = 86'400'000;
 
 // `text` as it may be shown on the screen: bytes that would act on a terminal show as '?'.
 std::string shownOnScreen(std::string_view text);
+
+// `env` as an interactive run (DIRHOP_INTERACTIVE=1) reads it where drives are directories that
+// the environment names: an unset or empty DIRHOP_DRIVE_H names the home directory (HOME, else
+// what `passwordHome` returns, asked at most once), empty when there is none; an unset or empty
+// DIRHOP_DRIVE_C names "/". Every other name, and every name in other runs, reads as in `env`.
+EnvironmentLookup withDriveDefaults(EnvironmentLookup env,
+                                    std::function<std::string()> passwordHome);
 
 // Reads the settings; `commandForm` is the platform's command. False with the message to show
 // when a value is not one the setting takes.

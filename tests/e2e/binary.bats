@@ -160,6 +160,41 @@ run_z() {
   [ "$out" = "cd $T/abc" ]
 }
 
+@test "--help and --version alone: on standard output, exit 0, whatever the settings" {
+  DIRHOP_OUTPUT=wrong DIRHOP_QUIET=1 run_z --version
+  [ "$status" -eq 0 ] && [ "$err" = "" ]
+  version=$(sed -n 's/^project(dirhop VERSION \([0-9.]*\) .*/\1/p' "$BATS_TEST_DIRNAME/../../CMakeLists.txt")
+  [ "$out" = "dirhop $version"$'\n' ]
+  run_z --help
+  [ "$status" -eq 0 ] && [ "$err" = "" ]
+  [ "${out%%$'\n'*}" = "Usage: z_subprg [DRIVE: ...] ABBREVIATION ..." ]
+  # Every setting the program reads has its line; the drive roots share one.
+  settings=$(grep -rhoE '"DIRHOP_[A-Z_]+' "$BATS_TEST_DIRNAME/../../src" | tr -d '"' |
+    sed 's/^DIRHOP_DRIVE_[A-Z]$/DIRHOP_DRIVE_X/' | sort -u)
+  [ -n "$settings" ]
+  for name in $settings DIRHOP_DRIVE_X; do
+    [[ "$out" == *$'\n  '"$name "* ]] || { echo "no line for $name"; return 1; }
+  done
+  [[ "$out" == *"man dirhop"* ]]
+}
+
+@test "--help and --version among other arguments are abbreviations" {
+  mkdir -p ./--help/--version
+  run_z .--help --version
+  [ "$status" -eq 0 ] && [ "$out" = "cd $T/--help/--version" ]
+  run_z --version x
+  [ "$status" -eq 1 ] && [ "$out" = "" ]
+  [ "$err" = "Sorry, similar directory names not found." ]
+}
+
+@test "standard output on a terminal: the hint ends its own line" {
+  mkdir -p abc
+  cmd=$(printf '%q ' env DIRHOP_DRIVE_T="$T" "$Z_SUBPRG" t: ab)
+  run script -qec "$cmd; echo \"[exit \$?]\"" /dev/null
+  hint="dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man dirhop)."
+  # The terminal turns each line feed into a carriage return and a line feed.
+  [ "$output" = "searching T:cd $T/abc"$'\r\n\r'"$hint"$'\r\n\r'"[exit 0]"$'\r' ] ||
+    { printf 'output %q\n' "$output"; return 1; }
 # Every match of a run, one path a line (the list itself ends each path with a NUL byte).
 every_match() {
   DIRHOP_MATCHES=all "$Z_SUBPRG" "$@" </dev/null 2>/dev/null | tr '\0' '\n'
@@ -206,40 +241,4 @@ $T/side/c" ]
   [ "$status" -eq 1 ]
   [ "$err" = "Stack is limited. Be more concrete!" ]
   [ "$out" = "" ]
-}
-
-@test "--help and --version alone: on standard output, exit 0, whatever the settings" {
-  DIRHOP_OUTPUT=wrong DIRHOP_QUIET=1 run_z --version
-  [ "$status" -eq 0 ] && [ "$err" = "" ]
-  version=$(sed -n 's/^project(dirhop VERSION \([0-9.]*\) .*/\1/p' "$BATS_TEST_DIRNAME/../../CMakeLists.txt")
-  [ "$out" = "dirhop $version"$'\n' ]
-  run_z --help
-  [ "$status" -eq 0 ] && [ "$err" = "" ]
-  [ "${out%%$'\n'*}" = "Usage: z_subprg [DRIVE: ...] ABBREVIATION ..." ]
-  # Every setting the program reads has its line (drive roots are read by a built name).
-  settings=$(grep -rhoE '"DIRHOP_[A-Z_]+' "$BATS_TEST_DIRNAME/../../src" | tr -d '"' | sort -u)
-  [ -n "$settings" ]
-  for name in $settings DIRHOP_DRIVE_X; do
-    [[ "$out" == *$'\n  '"$name "* ]] || { echo "no line for $name"; return 1; }
-  done
-  [[ "$out" == *"man dirhop"* ]]
-}
-
-@test "--help and --version among other arguments are abbreviations" {
-  mkdir -p ./--help/--version
-  run_z .--help --version
-  [ "$status" -eq 0 ] && [ "$out" = "cd $T/--help/--version" ]
-  run_z --version x
-  [ "$status" -eq 1 ] && [ "$out" = "" ]
-  [ "$err" = "Sorry, similar directory names not found." ]
-}
-
-@test "standard output on a terminal: the hint ends its own line" {
-  mkdir -p abc
-  cmd=$(printf '%q ' env DIRHOP_DRIVE_T="$T" "$Z_SUBPRG" t: ab)
-  run script -qec "$cmd; echo \"[exit \$?]\"" /dev/null
-  hint="dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man dirhop)."
-  # The terminal turns each line feed into a carriage return and a line feed.
-  [ "$output" = "searching T:cd $T/abc"$'\r\n\r'"$hint"$'\r\n\r'"[exit 0]"$'\r' ] ||
-    { printf 'output %q\n' "$output"; return 1; }
 }

@@ -31,7 +31,8 @@ teardown() { common_teardown; }
 @test "read-ahead workers read what the search enters next, and never what it excludes" {
   command -v strace >/dev/null || skip "strace is not installed"
   # a1 is the head; a2 and a3 are named to the workers, who read them and their admitted
-  # subdirectories: a2/bx is excluded by path, a3/node_modules-b by name, a3/by is read.
+  # subdirectories: a2/bx is excluded by path, a3/node_modules-b by name, a3/by is read. A worker
+  # opens a subdirectory by its name in its parent, without crossing into another mount.
   # The search lists a1's 200 subdirectories first, which gives the workers time; whether they
   # got to a3/by before the end is still up to the machine, so the run is repeated until they do.
   mkdir -p e/a2/bx/c e/a2/b2 e/a3/node_modules-b/c e/a3/by
@@ -40,10 +41,10 @@ teardown() { common_teardown; }
   for try in 1 2 3 4 5 6 7 8 9 10; do
     # (A sanitizer build's leak check cannot work beneath a tracer.)
     DIRHOP_DRIVE_E=$T/e DIRHOP_READ_AHEAD=4 DIRHOP_SKIP="$T/e/a2/bx:node_modules-b" \
-      ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 run_cmd strace -f -qq -e trace=open,openat -o "$T.trace" "$Z_SUBPRG" e: a b zz
+      ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 run_cmd strace -f -qq -e trace=open,openat,openat2 -o "$T.trace" "$Z_SUBPRG" e: a b zz
     expect 1 "" $'searching E:\n\r'"$NOT_FOUND"
-    if grep -E "\"$T/e/a2/bx\"|node_modules-b\"" "$T.trace"; then return 1; fi
-    if grep -q "\"$T/e/a3/by\"" "$T.trace"; then seen=1; break; fi
+    if grep -E "\"$T/e/a2/bx\"|\"bx\"|node_modules-b\"" "$T.trace"; then return 1; fi
+    if grep -qE "\"$T/e/a3/by\"|openat2\([0-9]+, \"by\"" "$T.trace"; then seen=1; break; fi
   done
   rm -f "$T.trace"
   [ "$seen" = 1 ]
@@ -70,7 +71,7 @@ teardown() { common_teardown; }
 }
 
 @test "a listing that fails for another reason than permission is noted" {
-  if ldd "$Z_SUBPRG" >/dev/null 2>&1; then
+  if ldd "$Z_SUBPRG" 2>/dev/null | grep -q '=>'; then  # (a static PIE: "statically linked")
     skip "a dynamically linked z_subprg cannot even be loaded with 3 descriptors"
   fi
   mkdir -p abc

@@ -2,7 +2,10 @@
  *   q1/           whose opendir and readdir block,
  *   p1/q2/        whose getattr blocks (so that even entering it blocks),
  *   q1t/tgt/ and p2/q2t/tgt/, ordinary directories,
- *   eio/          whose opendir fails with an I/O error.
+ *   eio/          whose opendir fails with an I/O error,
+ *   forever/      whose listing never ends (e0, e1, ... without end),
+ *   slow/         3,000 subdirectories s0000 ... s2999, each answering a lookup after 100 ms,
+ *   d/            10 subdirectories d0 ... d9, each of whose getattr blocks.
  * While a lookup waits, the kernel holds every other lookup in the same directory, so q2 has a
  * parent of its own. A blocked call waits until the file named by STALL_RELEASE exists, then
  * answers. Usage: STALL_RELEASE=FILE stall_fs MOUNTPOINT
@@ -10,23 +13,40 @@
 #define FUSE_USE_VERSION 31
 #include <errno.h>
 #include <fuse.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const char *const kDirs[] = {"/",  "/q1",     "/p1",      "/p1/q2", "/q1t", "/q1t/tgt",
-                                    "/p2", "/p2/q2t", "/p2/q2t/tgt", "/eio"};
+static const char *const kDirs[] = {"/",   "/q1",     "/p1",         "/p1/q2", "/q1t",
+                                    "/q1t/tgt", "/p2", "/p2/q2t", "/p2/q2t/tgt", "/eio",
+                                    "/forever", "/slow", "/d"};
+enum { kSlowChildren = 3000, kStalledChildren = 10 };
 
 static void wait_for_release(void) {
   const char *release = getenv("STALL_RELEASE");
   while (release != NULL && access(release, F_OK) != 0) usleep(20000);
 }
 
+/* Whether PATH is "/PARENT/" followed by PREFIX and DIGITS digits forming a number below COUNT. */
+static int is_numbered(const char *path, const char *parent_and_prefix, int digits, int count) {
+  size_t length = strlen(parent_and_prefix);
+  if (strncmp(path, parent_and_prefix, length) != 0 || strlen(path) != length + (size_t)digits)
+    return 0;
+  int n = 0;
+  for (const char *c = path + length; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    n = n * 10 + (*c - '0');
+  }
+  return n < count;
+}
+
 static int is_dir(const char *path) {
   for (size_t i = 0; i < sizeof kDirs / sizeof kDirs[0]; ++i)
     if (strcmp(path, kDirs[i]) == 0) return 1;
-  return 0;
+  return is_numbered(path, "/slow/s", 4, kSlowChildren) ||
+         is_numbered(path, "/d/d", 1, kStalledChildren);
 }
 
 static void *stall_init(struct fuse_conn_info *conn, struct fuse_config *cfg) {
@@ -39,6 +59,8 @@ static void *stall_init(struct fuse_conn_info *conn, struct fuse_config *cfg) {
 static int stall_getattr(const char *path, struct stat *st, struct fuse_file_info *fi) {
   (void)fi;
   if (strncmp(path, "/p1/q2", 6) == 0 && (path[6] == '\0' || path[6] == '/')) wait_for_release();
+  if (strncmp(path, "/d/", 3) == 0) wait_for_release();
+  if (strncmp(path, "/slow/", 6) == 0) usleep(100000);
   if (!is_dir(path)) return -ENOENT;
   memset(st, 0, sizeof *st);
   st->st_mode = S_IFDIR | 0755;
@@ -55,13 +77,32 @@ static int stall_opendir(const char *path, struct fuse_file_info *fi) {
 
 static int stall_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_t offset,
                          struct fuse_file_info *fi, enum fuse_readdir_flags flags) {
-  (void)offset;
   (void)fi;
   (void)flags;
   if (strcmp(path, "/q1") == 0) wait_for_release();
   struct stat st;
   memset(&st, 0, sizeof st);
   st.st_mode = S_IFDIR | 0755;
+  char name[32];
+  if (strcmp(path, "/forever") == 0) { /* each call goes on where the last one stopped */
+    for (off_t i = offset;; ++i) {
+      snprintf(name, sizeof name, "e%lld", (long long)i);
+      if (fill(buf, name, &st, i + 1, 0) != 0) return 0;
+    }
+  }
+  if (offset != 0) return 0;
+  if (strcmp(path, "/slow") == 0) {
+    for (int i = 0; i < kSlowChildren; ++i) {
+      snprintf(name, sizeof name, "s%04d", i);
+      fill(buf, name, &st, 0, 0);
+    }
+  }
+  if (strcmp(path, "/d") == 0) {
+    for (int i = 0; i < kStalledChildren; ++i) {
+      snprintf(name, sizeof name, "d%d", i);
+      fill(buf, name, &st, 0, 0);
+    }
+  }
   fill(buf, ".", &st, 0, 0);
   fill(buf, "..", &st, 0, 0);
   size_t length = strlen(path);

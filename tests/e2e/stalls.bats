@@ -89,3 +89,142 @@ no_answer() { printf 'dirhop: skipped %s: no answer within the time limit\n\r' "
   run_cmd bash -c 'exec "$0" "$@" >&-' env DIRHOP_DRIVE_M="$T/m" "$T/z" m: q1t
   expect 1 "" "searching M:Cannot write the result command to standard output."
 }
+
+# The notes of directories of the stalled file system, one line each.
+no_answers() {
+  local path
+  for path in "$@"; do no_answer "$path"; done
+}
+
+@test "a link to a directory that holds the stalled mount: searched through, from a logical \$PWD, and by \$(...)" {
+  mkdir here
+  ln -s "$T" here/lnk
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_L=$T/here
+  timed_z l: lnk m q1 tgt
+  expect 0 "cd $T/here/lnk/m/q1t/tgt" "searching L:"$'\n\r'"$(no_answer "$T/here/lnk/m/q1")"
+  [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
+  # From the logical $PWD that the shell's cd leaves there.
+  cd "$T/here/lnk"
+  timed_z .m q1 tgt
+  cd "$T"
+  expect 0 "cd $T/here/lnk/m/q1t/tgt" "$(no_answer "$T/here/lnk/m/q1")"
+  [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
+  # The program ends (workers and all) and the substitution returns within the limit and a second.
+  start=$(date +%s%N)
+  out=$(timeout 20 "$T/z" l: lnk m q1 tgt 2>/dev/null)
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  [ "$out" = "cd $T/here/lnk/m/q1t/tgt" ]
+  [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
+}
+
+@test "a listing that never ends: the run's limit holds and the memory stays bounded" {
+  for limits in "DIRHOP_TIMEOUT=0 DIRHOP_RUN_TIMEOUT=3000" "DIRHOP_TIMEOUT=2000"; do
+    start=$(date +%s%N)
+    run_cmd env $limits DIRHOP_DRIVE_M="$T/m" /usr/bin/time -f %M -o "$T.rss" "$T/z" m: forever e zz
+    elapsed=$((($(date +%s%N) - start) / 1000000))
+    expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/forever")Sorry, similar directory names not found."
+    [ "$elapsed" -lt 4000 ] || { echo "$limits: took $elapsed ms"; return 1; }
+    rss=$(tail -n 1 "$T.rss")
+    [ "$rss" -le 65536 ] || { echo "$limits: peak RSS $rss kB"; return 1; }
+  done
+  rm -f "$T.rss"
+}
+
+@test "however often a search meets the directories of a dead mount, at most two helpers stay stuck" {
+  mkdir -m 700 "$T/run"
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m XDG_RUNTIME_DIR=$T/run
+  # The first search waits for two of the ten, then counts the mount as not answering.
+  timed_z m: d d zz
+  expect 1 "" "searching M:"$'\n\r'"$(no_answers "$T/m/d/d0" "$T/m/d/d1")Sorry, similar directory names not found."
+  [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
+  # The next ones know it from the record while those helpers are stuck: no wait, and one note
+  # for the whole mount.
+  for _ in 1 2 3 4 5; do
+    timed_z m: d d zz
+    expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m")Sorry, similar directory names not found."
+    [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
+  done
+  [ "$(left_behind | wc -l)" -eq 2 ] || { ps -o pid,stat,args -p "$(left_behind | tr '\n' ,)0"; return 1; }
+  # The record is the user's own.
+  [ "$(stat -c %a "$T/run/dirhop")" = 700 ]
+  [ "$(stat -c %a "$T/run/dirhop/stalls")" = 600 ]
+  # Once released, the helpers end, and the mount is asked again.
+  touch "$T/release"
+  for _ in $(seq 50); do [ -z "$(left_behind)" ] && break; sleep 0.1; done
+  [ -z "$(left_behind)" ]
+  timed_z m: d d zz
+  expect 1 "" "searching M:"$'\n\r'"Sorry, similar directory names not found."
+}
+
+@test "a record of stalls that is not the user's own is not used" {
+  mkdir -m 755 "$T/run" "$T/run/dirhop"  # open to others
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m XDG_RUNTIME_DIR=$T/run
+  timed_z m: d d zz
+  expect 1 "" "searching M:"$'\n\r'"$(no_answers "$T/m/d/d0" "$T/m/d/d1")Sorry, similar directory names not found."
+  [ ! -e "$T/run/dirhop/stalls" ]
+  ln -s "$T/elsewhere" "$T/run2"
+  mkdir -m 700 "$T/elsewhere" "$T/run3"
+  ln -s "$T/elsewhere" "$T/run3/dirhop"  # a link in place of the directory
+  XDG_RUNTIME_DIR=$T/run3 timed_z m: q1t tgt
+  [ ! -e "$T/elsewhere/stalls" ]
+}
+
+@test "a slow but live mount with a tiny limit starts at most two helpers" {
+  command -v strace >/dev/null || skip "strace is not installed"
+  # Each lookup takes 100 ms, over the limit of 50: two directories that do not answer in time
+  # make the mount count as not answering, instead of one helper for each of the 3,000.
+  DIRHOP_TIMEOUT=50 DIRHOP_READ_AHEAD=0 DIRHOP_DRIVE_M=$T/m \
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    run_cmd strace -f -qq -e trace=fork,vfork,clone,clone3 -o "$T.trace" "$T/z" m: slow s zz
+  [ "$status" = 1 ]
+  helpers=$(grep -c -E '^[0-9]+ +(fork|vfork|clone3?)\(' "$T.trace" || true)
+  rm -f "$T.trace"
+  [ "$helpers" -le 2 ] || { echo "$helpers helpers"; return 1; }
+  [ "$(printf '%s' "$err" | grep -c 'no answer')" -eq 2 ] || { echo "$err"; return 1; }
+}
+
+@test "a drive root that does not answer is a drive that cannot be entered, and the next drive is searched" {
+  mkdir -p h/abc
+  ln -s "$T/m/p1/q2" klink
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_H=$T/h
+  for root in "$T/m/p1/q2" "$T/klink"; do
+    DIRHOP_DRIVE_M=$root timed_z m: h: abc
+    expect 0 "cd $T/h/abc" "searching M:"$'\n\r'"$(no_answer "$root"), H:"
+    [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
+  done
+}
+
+@test "a helper that cannot be started is a fault of the directory, not a drive not found" {
+  if ldd "$Z_SUBPRG" 2>/dev/null | grep -q '=>'; then  # (a static PIE: "statically linked")
+    skip "a dynamically linked z_subprg cannot even be loaded with 4 descriptors"
+  fi
+  # No descriptor is left for the helper's socket.
+  DIRHOP_DRIVE_M=$T/m run_cmd bash -c 'ulimit -n 4 && exec "$0" "$@"' "$T/z" m: q1t tgt
+  expect 1 "" "searching M:"$'\n\r'"dirhop: skipped $T/m: the system reported a fault"$'\n\r'"Sorry, similar directory names not found."
+}
+
+@test "a search that touches no file system that may stall starts no helper, though one is mounted" {
+  command -v strace >/dev/null || skip "strace is not installed"
+  mkdir -p h/abc/def h/other
+  ln -s "$T/h/abc" h/other/lnk
+  for args in "h: abc def" "h: oth lnk def"; do
+    # shellcheck disable=SC2086
+    DIRHOP_READ_AHEAD=0 DIRHOP_DRIVE_H=$T/h ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      run_cmd strace -f -qq -e trace=fork,vfork,clone,clone3,socketpair -o "$T.trace" "$T/z" $args
+    [ "$status" = 0 ]
+    if grep . "$T.trace"; then return 1; fi
+  done
+  rm -f "$T.trace"
+}
+
+@test "links of /proc are never followed into the stalled mount; the rest of /proc is searched" {
+  (cd "$T/m" && exec sleep 60) &
+  pid=$!
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_P=/proc/$pid
+  timed_z p: cwd q1 zz
+  expect 1 "" "searching P:"$'\n\r'"Sorry, similar directory names not found."
+  [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
+  timed_z p: tas
+  expect 0 "cd /proc/$pid/task" "searching P:"
+  kill "$pid"
+}

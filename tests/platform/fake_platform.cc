@@ -209,10 +209,6 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   if (!wait(msPerListing) || !wait(node->isLink ? 0 : node->slowMs)) return Listing::kTimedOut;
   if (node->fault) return Listing::kFailed;
   Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
-  if (!cwd_[drive_].empty()) {
-    sink.entry(".", EntryKind::kDirectory, resolver);
-    sink.entry("..", EntryKind::kDirectory, resolver);
-  }
   for (const auto& child : node->children) {
     if (child->hidden) continue;
     EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
@@ -286,9 +282,11 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
 }
 
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
-                     const std::map<std::string, std::string>& env, bool outputTerminal) {
+                     const std::map<std::string, std::string>& env, bool outputTerminal,
+                     bool screenTerminal) {
   FakeConsole console;
   console.outputTerminal = outputTerminal;
+  console.screenTerminal = screenTerminal;
   std::vector<std::string> argv{"C:\\TOOLS\\Z_SUBPRG.EXE"};
   argv.insert(argv.end(), args.begin(), args.end());
   auto lookup = [&env](const char* name) -> const char* {

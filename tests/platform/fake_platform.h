@@ -1,7 +1,7 @@
 // An in-memory platform that behaves like a drive-letter system: backslash paths, drives A to Z
-// with a drive map, case-insensitive names, listings in the order the test gives (with "." and
-// ".." ahead of a subdirectory's entries), a screen buffer and text-mode standard output. It logs
-// every call so tests can check how the search walked.
+// with a drive map, case-insensitive names, listings in the order the test gives (never "." or
+// "..", as the seam promises), a screen buffer and text-mode standard output. It logs every call
+// so tests can check how the search walked.
 #pragma once
 
 #include <cstdint>
@@ -128,11 +128,13 @@ class FakeConsole final : public Console {
   bool flushed = false;
   bool outputFails = false;
   bool outputTerminal = false;
+  bool screenTerminal = false;
 
   void screen(std::string_view text) override { screenText += text; }
   void out(std::string_view text) override;
   bool flushOutput() override;
   bool outputIsTerminal() override { return outputTerminal; }
+  bool screenIsTerminal() override { return screenTerminal; }
 };
 
 // Sets `s` up as a search whose start candidate (`startPath`) is at `startLevel`, with abbreviation
@@ -141,7 +143,8 @@ void prepareLevel(SearchState& s, std::vector<std::string> abbrevs, int startLev
                   std::string_view startPath = "");
 
 // One whole run of the program on the fake platform, as the process would end it, with the
-// environment `env`; `outputTerminal` when standard output is a terminal. The platform's limits
+// environment `env`; `outputTerminal` when standard output is a terminal, `screenTerminal` when
+// the screen is. The platform's limits
 // are chosen from the settings as the program's start chooses a real platform's.
 struct RunResult {
   int exitCode;
@@ -151,6 +154,6 @@ struct RunResult {
 };
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env = {},
-                     bool outputTerminal = false);
+                     bool outputTerminal = false, bool screenTerminal = false);
 
 }  // namespace dirhop::testing

@@ -24,14 +24,13 @@ namespace {
 
 using ::testing::UnorderedElementsAre;
 
-// A small tree under a top directory: sub/inner, a hidden directory, a file, a link to sub, and a
-// directory that cannot be listed.
+// A small tree under a top directory: sub/inner, a hidden directory, a file, a link to sub, a link
+// to the file, and a directory that cannot be listed.
 class Tree {
  public:
   virtual ~Tree() = default;
   virtual FileSystem& fs() = 0;
   virtual std::string path(const std::string& relative) = 0;  // absolute, in the platform's form
-  virtual bool hasLinks() = 0;
   // Runs `check` with the rights of an ordinary user (root reads any directory); false if it
   // failed.
   virtual bool asOrdinaryUser(const std::function<bool()>& check) = 0;
@@ -41,6 +40,7 @@ class FakeTree final : public Tree {
  public:
   FakeTree() {
     fs_.dir("C:\\top\\sub\\inner").hiddenDir("C:\\top\\.hid").file("C:\\top\\f");
+    fs_.link("C:\\top\\lnk", true).link("C:\\top\\flnk", false);
     fs_.dir("C:\\top\\locked\\inside").failListing("C:\\top\\locked");
   }
   FileSystem& fs() override { return fs_; }
@@ -49,7 +49,6 @@ class FakeTree final : public Tree {
     for (char& c : p) c = c == '/' ? '\\' : c;
     return p;
   }
-  bool hasLinks() override { return false; }
   bool asOrdinaryUser(const std::function<bool()>& check) override { return check(); }
 
  private:
@@ -78,7 +77,6 @@ class PosixTree final : public Tree {
   }
   FileSystem& fs() override { return *fs_; }
   std::string path(const std::string& relative) override { return top_ + "/" + relative; }
-  bool hasLinks() override { return true; }
   bool asOrdinaryUser(const std::function<bool()>& check) override {
     if (geteuid() != 0) return check();
     chmod(top_.c_str(), 0755);
@@ -96,17 +94,13 @@ class PosixTree final : public Tree {
   std::string top_;
 };
 
-class Listing final : public ListingSink {
+// Every entry as delivered, a directory with "/" after its name.
+class Entries final : public ListingSink {
  public:
-  std::map<std::string, bool> entries;
+  std::vector<std::string> names;
   void entry(std::string_view name, EntryKind kind, EntryResolver& resolver) override {
     if (kind == EntryKind::kUnknown) kind = resolver.resolve(name);
-    if (name != "." && name != "..") entries[std::string(name)] = kind == EntryKind::kDirectory;
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& [name, isDir] : entries) out.push_back(name + (isDir ? "/" : ""));
-    return out;
+    names.push_back(std::string(name) + (kind == EntryKind::kDirectory ? "/" : ""));
   }
 };
 
@@ -122,17 +116,19 @@ class PlatformContractTest : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<Tree> tree_;
 };
 
+// Neither hidden entries nor "." and "..", each name once; a link to a directory counts as one,
+// as cd follows it, and a link to a file does not.
 TEST_P(PlatformContractTest, ListingSkipsHiddenAndMarksDirectories) {
   FileSystem& fs = tree_->fs();
   ASSERT_TRUE(fs.changeDir(tree_->path("").c_str()));
-  Listing listing;
-  fs.listCurrent(listing);
-  if (tree_->hasLinks()) {
-    // A link to a directory counts as one, as cd follows it; a link to a file does not.
-    EXPECT_THAT(listing.names(), UnorderedElementsAre("f", "flnk", "lnk/", "locked/", "sub/"));
-  } else {
-    EXPECT_THAT(listing.names(), UnorderedElementsAre("f", "locked/", "sub/"));
-  }
+  Entries listing;
+  EXPECT_EQ(fs.listCurrent(listing), Listing::kListed);
+  EXPECT_THAT(listing.names, UnorderedElementsAre("f", "flnk", "lnk/", "locked/", "sub/"));
+  // Below the top too: a directory with one subdirectory and nothing else.
+  ASSERT_TRUE(fs.changeDir(tree_->path("sub").c_str()));
+  Entries sub;
+  EXPECT_EQ(fs.listCurrent(sub), Listing::kListed);
+  EXPECT_THAT(sub.names, UnorderedElementsAre("inner/"));
 }
 
 TEST_P(PlatformContractTest, ChangeDirectoryAndReadItBack) {
@@ -152,9 +148,9 @@ TEST_P(PlatformContractTest, UnlistableDirectoryListsEmpty) {
   EXPECT_TRUE(tree_->asOrdinaryUser([&] {
     FileSystem& fs = tree_->fs();
     if (!fs.changeDir(tree_->path("locked").c_str())) return false;
-    Listing listing;
+    Entries listing;
     fs.listCurrent(listing);
-    return listing.entries.empty();
+    return listing.names.empty();
   }));
 }
 

@@ -72,7 +72,7 @@ TEST_P(CommandLineTest, SortsDriveArgumentsFromAbbreviations) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
     auto r = runProgram(fs, row.args);
-    EXPECT_EQ(r.screen.substr(0, row.screen.size()), row.screen);
+    EXPECT_EQ(r.screen, row.screen);
     EXPECT_EQ(r.output, out(row.output));
   }
 }

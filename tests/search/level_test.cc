@@ -120,7 +120,7 @@ TEST(RankingTest, OnlySubdirectoriesBecomeCandidates) {
   FakeFileSystem fs;
   fs.dir("C:\\sub\\inner").file("C:\\subfile").hiddenDir("C:\\subhidden").dir("C:\\other");
   fs.changeDir("\\sub");
-  // Below the root the listing also holds "." and ".."; an empty abbreviation admits all names.
+  // An empty abbreviation admits all names, but only of directories.
   SearchState s;
   testing::prepareLevel(s, {"sub", ""}, 1, "\\sub");
   buildLevel(s, fs, true);

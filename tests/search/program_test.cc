@@ -384,10 +384,10 @@ TEST_P(OutputFormTest, HelpThatCannotBeWrittenFails) {
   FakeConsole console;
   console.outputFails = true;
   SearchState state;
-  auto fileSystem = [&fs](const Settings&) -> FileSystem& { return fs; };
-  int code =
-      dirhop::runProgram([](const char*) -> const char* { return nullptr; }, {"z_subprg", "--help"},
-                         fileSystem, fs.clock, console, OutputForm::kShellCommand, state);
+  int code = dirhop::runProgram(
+      [](const char*) -> const char* { return nullptr; }, {"z_subprg", "--help"},
+      [&fs](const Settings&) -> FileSystem& { return fs; }, fs.clock, console,
+      OutputForm::kShellCommand, state);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(console.screenText, "Cannot write the result command to standard output.");
 }

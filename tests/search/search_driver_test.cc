@@ -5,6 +5,7 @@
 
 #include "platform/fake_platform.h"
 #include "search/both_traits.h"
+#include "search/program.h"
 
 namespace dirhop {
 namespace {
@@ -326,6 +327,52 @@ TEST(TimeLimitTest, TheRunsLimitEndsItAsTheBudgetDoes) {
     EXPECT_EQ(r.output, row.output);
     EXPECT_EQ(r.screen, "Stack is limited. Be more concrete!");
     EXPECT_EQ(r.steps, row.steps);
+  }
+}
+
+// The run's limit is the search's own, kept on the run's clock: a platform that cuts none of its
+// waits (the drive-letter system's) ends the run at the same step, with the same message, as one
+// that cuts its listings at the limit (the POSIX platform's). Under both traits.
+TEST_P(SearchStepTest, TheRunsLimitHoldsWhetherThePlatformCutsItsWaitsOrNot) {
+  struct Row {
+    const char* comment;
+    long slowMs;  // what listing \a0 takes
+    long steps;
+    long cutAtMs;    // the clock at the end, on a platform that cuts its waits
+    long uncutAtMs;  // on one that does not
+  };
+  const Row rows[] = {
+      {"ten listings of 10 ms fill 100 ms", 0, 10, 100, 100},
+      {"a listing that outlasts the limit is the last", 5000, 2, 100, 5020},
+  };
+  for (const Row& row : rows) {
+    for (bool platformCuts : {true, false}) {
+      SCOPED_TRACE(std::string(row.comment) + (platformCuts ? ", cut" : ", not cut"));
+      FakeFileSystem fs(posix());
+      for (int i = 0; i < 30; ++i) {
+        for (int j = 0; j < 30; ++j)
+          fs.dir("C:\\a" + std::to_string(i) + "\\b" + std::to_string(j));
+      }
+      fs.msPerListing = 10;
+      if (row.slowMs > 0) fs.slow("C:\\a0", row.slowMs);
+      auto fileSystem = [&](const Settings& settings) -> FileSystem& {
+        if (platformCuts) fs.limits = {settings.directoryMs, settings.runMs};
+        return fs;
+      };
+      auto env = [](const char* name) -> const char* {
+        std::string_view asked = name;
+        return asked == "DIRHOP_RUN_TIMEOUT" ? "100" : asked == "DIRHOP_TIMEOUT" ? "0" : nullptr;
+      };
+      testing::FakeConsole console;
+      SearchState state;
+      int code = dirhop::runProgram(env, {"z", "a", "b", "zz"}, fileSystem, fs.clock, console,
+                                    OutputForm::kShellCommand, state);
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(console.screenText, "Stack is limited. Be more concrete!");
+      EXPECT_EQ(console.output, "");
+      EXPECT_EQ(state.stepsTaken, row.steps);
+      EXPECT_EQ(fs.clock.nowMs, platformCuts ? row.cutAtMs : row.uncutAtMs);
+    }
   }
 }
 

@@ -424,6 +424,36 @@ nothing_left() {
   pwd_is "$T"
 }
 
+@test "nushell: completion offers names in search order with their place; zi picks, or fails with 1" {
+  [ "$FAMILY" = nu ] || skip "this row is nushell's"
+  mkdir -p "$HOME/projects/src" "$HOME/projects/srv" "$HOME/w/tests" "$T/tree/abc"
+  printf 'source %s\n' "'$FILE'" >"$T/.comp.nu"
+  cat >>"$T/.comp.nu" <<'NU'
+def main [] {
+  cd $env.START
+  for line in ["z projects sr" "z h:" "z .te" "zi projects sr"] {
+    let r = (dirhop complete z $line)
+    print ($r | get -o completions | default [] | each {|c| $"($c.value)=($c.description)" } | str join ",")
+  }
+  print ((dirhop complete z "z projects sr").options | to nuon)
+}
+NU
+  local out
+  out=$(START=$HOME/w "${SHELL_CMD[@]}" "$T/.comp.nu" 2>"$OUT/screen")
+  [ "$out" = "src=~/projects,srv=~/projects
+
+.tests=~/w
+src=~/projects,srv=~/projects
+{sort: false, case_sensitive: false, completion_algorithm: substring}" ] || { echo "$out"; cat "$OUT/screen"; return 1; }
+
+  # zi: a single match is taken at once; none at all fails with 1 and stays.
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/tree
+  run_in "$T" zi ab
+  [ "$status_" = 0 ] && pwd_is "$T/tree/abc"
+  run_in "$T" zi zzz
+  [ "$status_" = 1 ] && pwd_is "$T"
+}
+
 # ---------------------------------------------------------------------------------------------
 # What a jumper's user types first, and hostile names through **: the POSIX shells, tcsh, elvish
 # and xonsh. (bash, zsh, fish and nushell have theirs in their own block.)

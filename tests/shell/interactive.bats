@@ -215,9 +215,9 @@ tmux_shell() {
   export TMUX_SOCK T
   local load
   case $DIRHOP_TEST_SHELL in
-    bash) load='. "$FILE"; s() { printf %s "$PWD" >"$T/pwd.$1"; }; PS1="$ "' ;;
-    zsh) load='autoload -Uz compinit && compinit -u -D; . "$FILE"; s() { printf %s "$PWD" >"$T/pwd.$1" }; PS1="$ "' ;;
-    fish) load='source $FILE; function s; printf %s $PWD >$T/pwd.$argv[1]; end; function fish_prompt; echo "\$ "; end; set -g fish_greeting' ;;
+    bash) load='. "$FILE"; s() { command printf %s "$PWD" >"$T/pwd.$1"; }; PS1="$ "' ;;
+    zsh) load='autoload -Uz compinit && compinit -u -D; . "$FILE"; s() { command printf %s "$PWD" >"$T/pwd.$1" }; PS1="$ "' ;;
+    fish) load='source $FILE; function s; command printf %s $PWD >$T/pwd.$argv[1]; end; function fish_prompt; echo "\$ "; end; set -g fish_greeting' ;;
   esac
   tmux -L "$TMUX_SOCK" -f /dev/null new-session -d -x 150 -y 40 "${SHELL_CMD[*]}"
   tmux -L "$TMUX_SOCK" set-option -g status off
@@ -387,6 +387,12 @@ teardown_tmux() {
   tmux_shell
   local st='$?'
   [ "$DIRHOP_TEST_SHELL" = fish ] && st='$status'
+  # A function of the user named as a builtin the menu writes with takes nothing over.
+  case $DIRHOP_TEST_SHELL in
+    bash) tmux_type 'printf() { echo HIJACK; }' Enter ;;
+    zsh) tmux_type 'print() { echo HIJACK }; printf() { echo HIJACK }' Enter ;;
+    fish) tmux_type 'function printf; echo HIJACK; end' Enter ;;
+  esac
   # bash: the user's own trap of Ctrl-C is there again afterwards.
   [ "$DIRHOP_TEST_SHELL" = bash ] && tmux_type "trap 'echo mine' INT" Enter
   tmux_type "zi projects sr" Enter
@@ -396,8 +402,9 @@ teardown_tmux() {
   # The third entry: not its parent alone, as a terminal shows bytes that are no characters.
   line=$(grep '^  3  ' <<<"$screen")
   [[ $line =~ projects/sr[^[:space:]]+ ]] || { echo "$screen"; teardown_tmux; return 1; }
+  ! grep -qx 'HIJACK *' <<<"$screen" || { echo "$screen"; teardown_tmux; return 1; }
   tmux_type C-c
-  sleep 0.3
+  sleep 1 # the shell is back at its prompt before the next line is typed
   tmux_type "echo st=$st; s 1" Enter
   [ "$(tmux_pwd 1)" = "$T" ] || { teardown_tmux; return 1; }
   tmux_wait "st=1" || { teardown_tmux; return 1; }

@@ -152,14 +152,14 @@ lands_as_shown() {
     prefix=${after#*|}
     while IFS= read -r line; do
       # Every path to a shell file in the line lies under the way's folder.
-      for file in $(grep -oE '[~/][^ '\'']*/dirhop\.(bash|zsh|fish|sh|tcsh|elv|xsh)' <<<"$line"); do
+      for file in $(grep -oE '[~/][^ '\'']*/dirhop\.(bash|zsh|fish|sh|tcsh|elv|xsh|nu)' <<<"$line"); do
         if [ "${file%/*}" != "$prefix" ]; then
           echo "${after%|*}: $file in: $line"
           failed=1
         fi
       done
     done < <(block_after "${after%|*}")
-    [ "$(block_after "${after%|*}" | grep -c 'dirhop\.')" -eq 7 ] || { echo "${after%|*}: not 7 lines"; failed=1; }
+    [ "$(block_after "${after%|*}" | grep -c 'dirhop\.')" -eq 8 ] || { echo "${after%|*}: not 8 lines"; failed=1; }
   done
   [ "$failed" -eq 0 ]
 }

@@ -197,3 +197,155 @@ run_script() {
   run_script z.cmd off "$T/start" .zz
   [ "$code" = 1 ] && [ "$reached" = "$(win "$T/start")" ] && [ "$err" = "$NOT_FOUND" ]
 }
+
+# Types LINE at the interpreter's prompt (its standard input), in the directory $T/bin where z.cmd
+# and y.cmd stand beside z_subprg_test.exe under the program's name: what reaches the program is
+# then in $T/args, one argument a line.
+type_at_prompt() {
+  printf 'cd /d "%s"\r\n%s\r\n' "$(win "$T/bin")" "$1" >"$T.typed"
+  DIRHOP_TEST_ARGUMENTS=$(win "$T/args") "$DIRHOP_WINE" cmd <"$T.typed" >"$T.out" 2>&1 || true
+  output=$(cat "$T.out")
+}
+
+with_args_program() {
+  mkdir -p bin
+  cp "$DIRHOP_WINDOWS/z.cmd" "$DIRHOP_WINDOWS/y.cmd" bin/
+  cp "$DIRHOP_WINDOWS_BUILD/z_subprg_test.exe" bin/z_subprg.exe
+}
+
+# Whether this interpreter shows a REM line in a redirection, as z.cmd needs to hold the arguments
+# as data. Windows' own does; wine's shows its lines when it reads them, on the console.
+interpreter_echoes_rem() {
+  printf '@echo off\r\nset "prompt=-"\r\n(\r\n for %%%%a in (1) do (\r\n  echo on\r\n  rem #x#\r\n  @echo off\r\n )\r\n) >"%s"\r\n' \
+    "$(win "$T/probe")" >"$T/probe.cmd"
+  "$DIRHOP_WINE" cmd /c "$(win "$T/probe.cmd")" </dev/null >/dev/null 2>&1
+  grep -q '#x#' "$T/probe" 2>/dev/null
+}
+
+# Abbreviations as typed at the prompt, a tab, and the arguments each line must give the program
+# (after the drive of the list), one a line. Between double quotes nothing needs a caret; outside
+# them the prompt needs one before & | < > ^. %NAME% of a variable that is set is the prompt's own
+# expansion, so the rows use one that is not. HELD_ROWS reach the program only through an
+# interpreter that holds the arguments as data: those with carets, and any % (wine's reads the
+# text of %* again for variables).
+QUOTED_ROWS=(
+  $'"a(b" "a)b" "a^b" "a&b" "a|b" "a<b" "a>b" "a!b" "a,b" "a;b" "a=b" "a b"\ta(b\na)b\na^b\na&b\na|b\na<b\na>b\na!b\na,b\na;b\na=b\na b'
+  $'"( ) ^ & | < > ! , ; ="\t( ) ^ & | < > ! , ; ='
+  $'"!x!" "a & md ran" "b | md ran" "c > ran"\t!x!\na & md ran\nb | md ran\nc > ran'
+)
+PLAIN_ROWS=(
+  $'a(b a)b .(x86) a!b! a,b a;b a=b\ta(b\na)b\n.(x86)\na!b!\na,b\na;b\na=b'
+  $'  a   b  \ta\nb'
+  $'(x) a,;=b! "a b" (c) d,e\t(x)\na,;=b!\na b\n(c)\nd,e'
+)
+HELD_ROWS=(
+  $'a%b %dirhop_unset% "a%b" "%dirhop_unset%!x!" "( ) ^ & | < > % ! , ; ="\ta%b\n%dirhop_unset%\na%b\n%dirhop_unset%!x!\n( ) ^ & | < > % ! , ; ='
+  $'a^^b a^&b a^|b a^<b a^>b\ta^b\na&b\na|b\na<b\na>b'
+  $'^(^) a^&^|^<^>^^ ,;=\t()\na&|<>^\n,;='
+  $'"a&b" c^&d a ^& md ran\ta&b\nc&d\na\n&\nmd\nran'
+)
+
+# Checks each row through z.cmd and y.cmd: the arguments that reach the program, and nothing run.
+check_typed_rows() {
+  local row typed want script got
+  for row in "$@"; do
+    typed=${row%%$'\t'*}
+    want=${row#*$'\t'}
+    for script in z y; do
+      rm -f args
+      DIRHOP_Z_DRIVES=c: DIRHOP_Y_DRIVES=d: type_at_prompt "$script $typed"
+      got=$(cat args 2>/dev/null)
+      local drive=c:
+      [ "$script" = y ] && drive=d:
+      if [ "$got" != "$drive"$'\n'"$want" ]; then
+        printf 'typed %s %s\nwanted %q\ngot    %q\nout %q\nerr %q\n' "$script" "$typed" \
+          "$drive"$'\n'"$want" "$got" "$output"
+        return 1
+      fi
+    done
+  done
+  [ -z "$(find "$T" -name ran)" ]
+}
+
+@test "z.cmd and y.cmd: abbreviations typed in double quotes or without carets reach the program as typed, and nothing runs" {
+  with_args_program
+  check_typed_rows "${QUOTED_ROWS[@]}" "${PLAIN_ROWS[@]}"
+}
+
+@test "z.cmd and y.cmd: carets and % reach the program as typed, where the interpreter holds them as data" {
+  interpreter_echoes_rem || skip "this interpreter (wine's) does not show REM lines in a redirection: the manual says to type & | < > ^ in double quotes and not to count on %"
+  with_args_program
+  check_typed_rows "${HELD_ROWS[@]}"
+}
+
+@test "the line z.cmd hands over holds the arguments as data, whatever the prompt passed" {
+  with_args_program
+  # As Windows' interpreter shows "rem * #%*#" for the caret rows typed at the prompt.
+  local shown=($'a^b a&b a|b a<b a>b\ta^b\na&b\na|b\na<b\na>b' $'() a&|<>^ ,;=\t()\na&|<>^\n,;='
+    $'"a&b" c&d a & md ran\ta&b\nc&d\na\n&\nmd\nran' $'\t')
+  local row want got
+  for row in "${shown[@]}"; do
+    want=${row#*$'\t'}
+    rm -f args
+    DIRHOP_TEST_ARGUMENTS=$(win "$T/args") DIRHOP_ARGUMENT_LINE="-rem * #${row%%$'\t'*}# " \
+      run_cmd "$DIRHOP_WINE" bin/z_subprg.exe c:
+    got=$(cat args)
+    [ "$got" = "c:${want:+$'\n'}$want" ] || { printf 'shown %q: got %q\n' "${row%%$'\t'*}" "$got"; return 1; }
+  done
+  [ -z "$(find "$T" -name ran)" ]
+  DIRHOP_ARGUMENT_LINE="-rem * " run_z c:
+  expect 1 "" "dirhop: DIRHOP_ARGUMENT_LINE='-rem * ' is not a valid setting; use the line z.cmd writes, with the arguments between two #."
+}
+
+@test "names the path rules would change or read as a device are no candidates: ab. ab con nul.x Com1 beside ab" {
+  mkdir 'ab.' 'ab ' con nul.x Com1 ab
+  # Every match of an abbreviation that admits every name: ab alone (the NUL after it dropped).
+  DIRHOP_MATCHES=all run_z .
+  expect 0 "$(win "$T")\\ab" ""
+  for abbrev in b. 'b ' con nu com; do
+    run_z ".$abbrev"
+    expect 1 "" "$NOT_FOUND"
+  done
+  DIRHOP_OUTPUT=path run_z .b
+  expect 0 "$(win "$T")\\ab\\" ""
+}
+
+@test "DIRHOP_RUN_TIMEOUT ends the run: the same miss that the full search reports as not found" {
+  for i in $(seq 1 30); do mkdir -p "a$i"; (cd "a$i" && mkdir $(seq -f 'b%g' 1 30)); done
+  run_z .a b zz
+  expect 1 "" "$NOT_FOUND"
+  DIRHOP_RUN_TIMEOUT=1 run_z .a b zz
+  expect 1 "" "Stack is limited. Be more concrete!"
+}
+
+# z_subprg_test.exe: the program with a directory named DIRHOP_TEST_STALL counted as on a network
+# drive that never answers (its listing and its change of directory wait for ever).
+run_stalling() {
+  run_cmd timeout 60 env DIRHOP_TEST_STALL=slow "$DIRHOP_WINE" "$DIRHOP_WINDOWS_BUILD/z_subprg_test.exe" "$@"
+}
+
+@test "DIRHOP_TIMEOUT: a directory on a network drive that does not answer is skipped with a note, and the exit is not held" {
+  mkdir -p slow/b a/b
+  local start elapsed
+  start=$(date +%s%N)
+  DIRHOP_TIMEOUT=300 DIRHOP_MATCHES=all run_stalling '.*' b
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  [ "$status" -eq 0 ] && [ "$out" = "$(win "$T")\\a\\b" ]
+  [ "$err" = "dirhop: skipped $(win "$T")\\slow: no answer within the time limit"$'\n\r' ]
+  [ "$elapsed" -lt 30000 ] || { echo "took $elapsed ms"; return 1; }
+  # Entered by name: the note, and no such directory found.
+  DIRHOP_TIMEOUT=300 run_stalling .slow b
+  expect 1 "" "dirhop: skipped $(win "$T")\\slow: no answer within the time limit"$'\n\r'"$NOT_FOUND"
+}
+
+@test "DIRHOP_READ_AHEAD is refused on Windows unless it asks for no workers" {
+  mkdir -p abc
+  for workers in 1 8 auto; do
+    DIRHOP_READ_AHEAD=$workers run_z .ab
+    expect 1 "" "dirhop: DIRHOP_READ_AHEAD='$workers' is not a valid setting; use 0 or nothing: directories are not read ahead on this system."
+  done
+  for workers in 0 ''; do
+    DIRHOP_READ_AHEAD=$workers run_z .ab
+    expect 0 "cd $(no_drive "$T")\\abc" ""
+  done
+}

@@ -1,12 +1,12 @@
 // The screen is the controlling terminal, opened on the first message, so that messages stay
 // visible while the caller captures standard output; without a terminal, standard error.
+#include "platform/console.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
-
-#include "platform/console.h"
 
 namespace dirhop {
 namespace {
@@ -28,18 +28,7 @@ class PosixConsole final : public Console {
   }
 
   void screen(std::string_view text) override {
-    if (screenFd_ < 0) {
-      screenFd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (screenFd_ >= 0 && screenFd_ <= STDERR_FILENO) {
-        // Standard output or error was closed: the terminal must not take its place, or the
-        // result command would reach the screen as if it had been written.
-        int above = fcntl(screenFd_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        close(screenFd_);
-        screenFd_ = above;
-      }
-      if (screenFd_ < 0) screenFd_ = STDERR_FILENO;
-    }
-    writeAll(screenFd_, text);  // nowhere left to report a failure to
+    writeAll(screenFd(), text);  // nowhere left to report a failure to
   }
 
   void out(std::string_view text) override { pending_ += text; }
@@ -52,7 +41,25 @@ class PosixConsole final : public Console {
 
   bool outputIsTerminal() override { return isatty(STDOUT_FILENO) == 1; }
 
+  bool screenIsTerminal() override { return isatty(screenFd()) == 1; }
+
  private:
+  // Opened on the first call.
+  int screenFd() {
+    if (screenFd_ < 0) {
+      screenFd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (screenFd_ >= 0 && screenFd_ <= STDERR_FILENO) {
+        // Standard output or error was closed: the terminal must not take its place, or the
+        // result command would reach the screen as if it had been written.
+        int above = fcntl(screenFd_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(screenFd_);
+        screenFd_ = above;
+      }
+      if (screenFd_ < 0) screenFd_ = STDERR_FILENO;
+    }
+    return screenFd_;
+  }
+
   int screenFd_ = -1;
   std::string pending_;
 };

@@ -1,54 +1,51 @@
 // The file system of a POSIX system. Drive X is a directory that the caller names in the
 // environment variable DIRHOP_DRIVE_X; with no drive selected the root is "/".
-#include "platform/file_system.h"
-
+//
+// Only a network, FUSE or automount file system can stall a call for good. Where the search
+// meets one, whatever path leads there, every call on it goes through the stall guard, and no
+// read-ahead worker reads there; elsewhere the calls are made directly and no helper is started.
+// The decision follows the physical place: a directory listed here holds such a mount when the
+// mount table puts one in its physical path (getcwd, which asks no file system), and a link is
+// followed component by component, each looked at only once the mount table says it lies on a
+// local file system.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/posix/entry_reader.h"
+#include "platform/posix/mount_table.h"
 #include "platform/posix/platform.h"
 #include "platform/posix/read_ahead.h"
 #include "platform/posix/stall_guard.h"
+#include "platform/posix/stall_record.h"
 
 namespace dirhop {
 namespace {
 
 constexpr PlatformTraits kPosixTraits{'/', true, false};
 
-// Looks up entries of an open directory by name.
-class DirectoryResolver final : public EntryResolver {
- public:
-  explicit DirectoryResolver(int dirFd) : dirFd_(dirFd) {}
-  EntryKind resolve(std::string_view name) override {
-    name_.assign(name);
-    struct stat st;
-    bool isDirectory = fstatat(dirFd_, name_.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
-    return isDirectory ? EntryKind::kDirectory : EntryKind::kOther;  // followed, as cd does
-  }
+// Entries one listing delivers at most: a listing that never ends must not fill the memory with
+// the names it matches. One that reaches it is taken as not answering (an empty level); no real
+// directory comes near it.
+constexpr std::size_t kMostListed = 1u << 20;
 
- private:
-  int dirFd_;
-  std::string name_;
-};
-
-#ifdef DT_DIR
-EntryKind kindOf(unsigned char type) {
-  if (type == DT_DIR) return EntryKind::kDirectory;
-  return type == DT_LNK || type == DT_UNKNOWN ? EntryKind::kUnknown : EntryKind::kOther;
-}
-#endif
+// Links followed in one path at most, as the system counts them.
+constexpr int kMostLinks = 40;
 
 bool readPhysicalDir(std::string& absolute) {
   std::vector<char> buffer(4096);
@@ -78,36 +75,24 @@ bool hasDotComponent(std::string_view path) {
   return false;
 }
 
-// `pwd` ($PWD) when it is absolute, holds no "." or ".." and is the same directory as `physical`.
-bool readLogicalDir(const std::string& pwd, std::string& absolute, const char* physical) {
-  if (pwd.empty() || pwd[0] != '/' || hasDotComponent(pwd) ||
-      !sameDirectory(pwd.c_str(), physical)) {
-    return false;
-  }
-  absolute = pwd;
-  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
-  return true;
-}
-
 // `name` in the directory `dir`, both full paths.
-std::string joined(const std::string& dir, std::string_view name) {
-  std::string path = dir;
-  if (path.back() != '/') path += '/';
+std::string joined(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (path.empty() || path.back() != '/') path += '/';
   path += name;
   return path;
 }
 
-// Entries of a directory that the helper listed, looked at through the helper too.
-class HelperResolver final : public EntryResolver {
- public:
-  using LookUp = std::function<EntryKind(const std::string& path)>;
-  HelperResolver(const std::string& dir, LookUp lookUp) : dir_(dir), lookUp_(std::move(lookUp)) {}
-  EntryKind resolve(std::string_view name) override { return lookUp_(joined(dir_, name)); }
-
- private:
-  const std::string& dir_;
-  LookUp lookUp_;
-};
+// Whether the open directory `fd` lies on a proc file system, whose links lead into other
+// processes' views of the tree (/proc/PID/cwd, /proc/PID/root, /proc/self): never followed.
+bool onProcFileSystem([[maybe_unused]] int fd) {
+#ifdef __linux__
+  struct statfs fs;
+  return fstatfs(fd, &fs) == 0 && fs.f_type == 0x9fa0;  // PROC_SUPER_MAGIC
+#else
+  return false;
+#endif
+}
 
 // Whether this process has waited for a disk: blocks read that were not in the system's cache.
 bool readFromDisk() {
@@ -116,6 +101,10 @@ bool readFromDisk() {
 }
 
 Listing fromError(int error) { return isFault(error) ? Listing::kFailed : Listing::kUnreadable; }
+
+std::uint64_t deviceKey(unsigned major, unsigned minor) {
+  return (static_cast<std::uint64_t>(major) << 32) | minor;
+}
 
 }  // namespace
 
@@ -153,10 +142,10 @@ class PosixFileSystem final : public FileSystem {
  public:
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
-  explicit PosixFileSystem(const PosixOptions& options) : env_(options.env) {
+  explicit PosixFileSystem(const PosixOptions& options)
+      : env_(options.env), record_(lookUp("XDG_RUNTIME_DIR")) {
     startKnown_ = readPhysicalDir(start_);
-    const char* pwd = env_ ? env_("PWD") : nullptr;
-    if (pwd != nullptr) pwd_ = pwd;
+    pwd_ = lookUp("PWD");
     limitWaits(options);
     startReadAhead(options.readAhead);
   }
@@ -172,55 +161,34 @@ class PosixFileSystem final : public FileSystem {
     }
     for (std::string_view path : paths) {
       aheadPath_.assign(prefix_).append(path);
-      if (!isRemote(aheadPath_)) ahead_->add(aheadPath_);
+      if (placeOf(aheadPath_) == nullptr) ahead_->add(aheadPath_);
     }
     ahead_->submit(next);
   }
 
   Listing listCurrent(ListingSink& sink) override {
     if (inHelper_) return listInHelper(sink);
-#ifdef __linux__
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return fromError(errno);
-#else
-    DIR* dir = opendir(".");
-    if (dir == nullptr) return fromError(errno);
-    int fd = dirfd(dir);
-#endif
-    DirectoryResolver local(fd);
-    // A link may lead onto a file system that stalls: where there is one, links are looked at
-    // by the helper.
-    HelperResolver guarded(current_, [this](const std::string& path) { return lookUp(path); });
-    EntryResolver& resolver =
-        guarded_ && !remote_.empty() ? static_cast<EntryResolver&>(guarded) : local;
-    auto deliver = [&](const char* name, EntryKind kind) {
-      if (name[0] != '.') sink.entry(name, kind, resolver);  // hidden, and "." and ".."
+    // Mounts that may stall right below this directory, whatever path led here.
+    if (watching()) notePlacesBelow(current_);
+    LocalResolver resolver(*this, fd);
+    std::size_t listed = 0;
+    auto take = [&](const char* name, unsigned char type) {
+      if (name[0] == '.') return;  // hidden, and "." and ".."
+      ++listed;
+      sink.entry(name, kindOf(type), resolver);
     };
-    Listing outcome = Listing::kListed;
-#ifdef __linux__
-    // The raw entries into a buffer kept from listing to listing: no stream to allocate and
-    // check for each directory.
-    // Not zeroed: the system writes only the part a listing fills, and a page untouched costs
-    // nothing.
+    // Cut at the run's limit, and at a number of entries no directory reaches.
+    auto goOn = [&] { return listed < kMostListed && !runTimeSpent(); };
+    // The raw entries into a buffer kept from listing to listing. Not zeroed: the system writes
+    // only the part a listing fills, and a page untouched costs nothing.
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
-    auto take = [&](const char* name, unsigned char type) { deliver(name, kindOf(type)); };
-    int error = readEntries(fd, entries_.get(), take, [] { return true; });
-    if (error != 0) outcome = fromError(error);
+    int error = readEntries(fd, entries_.get(), take, goOn);
     close(fd);
-#else
-    errno = 0;
-    while (const dirent* e = readdir(dir)) {
-#ifdef DT_DIR
-      deliver(e->d_name, kindOf(e->d_type));
-#else
-      deliver(e->d_name, EntryKind::kUnknown);  // POSIX does not require d_type: look it up
-#endif
-      errno = 0;
-    }
-    if (errno != 0) outcome = fromError(errno);
-    closedir(dir);
-#endif
-    return outcome;
+    if (listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
+    if (error != 0) return fromError(error);
+    return Listing::kListed;
   }
 
   bool changeDir(const char* path) override {
@@ -250,18 +218,17 @@ class PosixFileSystem final : public FileSystem {
   bool selectDrive(char letter) override {
     const char name[] = {'D', 'I', 'R', 'H', 'O', 'P',    '_', 'D',
                          'R', 'I', 'V', 'E', '_', letter, '\0'};
-    const char* value = env_ ? env_(name) : nullptr;
-    if (value == nullptr || value[0] == '\0') return false;
-    std::string root = value;
+    std::string root = lookUp(name);
+    if (root.empty()) return false;
     if (root[0] != '/') {
       if (!startKnown_) return false;
       std::string logical;
-      bool named = !mayStall(start_) && readLogicalDir(pwd_, logical, start_.c_str());
+      bool named = readLogicalDir(logical, start_);
       root = (named ? logical : start_) + "/" + root;
     }
     // The directory that the shell's cd reaches: "a/../b" is "b", whatever "a" links to.
     root = normalizeLexically(root);
-    if (!isDirectory(root)) return false;
+    if (!driveRootPresent(root)) return false;
     root_ = root;
     prefix_ = root == "/" ? "" : root;
     return true;
@@ -276,49 +243,275 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
-  // The current directory as the user's shell names it: $PWD when it names "."; else the physical
-  // path. Through a link the user stays inside the path they typed. On a file system that may
-  // stall, $PWD is not looked at: the physical path costs no call to it.
-  bool readCurrentDir(std::string& absolute) {
-    if (!readPhysicalDir(absolute)) return false;
-    if (mayStall(absolute)) return true;
-    std::string logical;
-    if (readLogicalDir(pwd_, logical, ".")) absolute = logical;
-    return true;
+  // A variable of the environment the run began with; empty when unset.
+  std::string lookUp(const char* name) const {
+    const char* value = env_ ? env_(name) : nullptr;
+    return value != nullptr ? value : "";
   }
 
   void limitWaits(const PosixOptions& options) {
     directoryMs_ = options.directoryMs;
     runDeadline_ = options.runEnds;
-    // Only a network or FUSE file system can stall a call for good: without one, nothing is
-    // guarded and no helper is started.
+    // Without a limit nothing could be cut short: nothing is guarded and no helper is started.
     guarded_ = directoryMs_ > 0 || runDeadline_ != kNoDeadline;
-    if (guarded_) readMountTable();
+    if (guarded_) loadMounts();
   }
 
   void startReadAhead(const ReadAheadSettings& settings) {
     ahead_ = std::make_unique<ReadAhead>(settings.workers);
     aheadWaits_ = settings.whenCold;
-    helper_.pauseWhileStarting(ahead_.get());
     if (!ahead_->enabled()) return;
     // A worker never reads where a call may stall (it could hold the process after the end), nor
     // what the user excludes.
-    readMountTable();
-    std::vector<std::string> avoided = remote_;
-    avoided.insert(avoided.end(), settings.skippedPaths.begin(), settings.skippedPaths.end());
-    ahead_->avoid(avoided, settings.skippedNames);
+    loadMounts();
+    ahead_->avoid(settings.skippedPaths, settings.skippedNames, remotePoints_);
   }
 
-  void readMountTable() {
+  // Whether the run's time limit has passed: a listing without the guard stops there too.
+  bool runTimeSpent() const {
+    return runDeadline_ != kNoDeadline && std::chrono::steady_clock::now() >= runDeadline_;
+  }
+
+  // A place where calls may stall: a full path as the search names it (through links, from a
+  // logical $PWD), at and below which every call goes through the guard.
+  struct Place {
+    std::string path;
+    std::uint64_t device;  // of the mount that may stall, for the record of stalls
+  };
+
+  // Where a path leads, followed without a call on a file system that may stall.
+  struct Located {
+    enum Where { kLocal, kStalls, kMissing } where = kMissing;
+    bool isDirectory = false;
+    std::string physical;          // kLocal: the path with every link resolved
+    const Mount* mount = nullptr;  // kStalls: the mount it reaches
+  };
+
+  // Looks up the entries of a directory listed here directly. Where a mount that may stall
+  // exists, a link is followed step by step (locate), else with one call.
+  class LocalResolver final : public EntryResolver {
+   public:
+    LocalResolver(PosixFileSystem& fs, int dirFd) : fs_(fs), dirFd_(dirFd) {}
+    EntryKind resolve(std::string_view name) override {
+      if (procChecked_ == 0) procChecked_ = onProcFileSystem(dirFd_) ? 1 : 2;
+      if (procChecked_ == 1) return EntryKind::kOther;  // a link of /proc is never followed
+      if (fs_.watching()) return fs_.resolveWatched(name);
+      name_.assign(name);
+      struct stat st;
+      bool isDirectory = fstatat(dirFd_, name_.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+      return isDirectory ? EntryKind::kDirectory : EntryKind::kOther;  // followed, as cd does
+    }
+
+   private:
+    PosixFileSystem& fs_;
+    int dirFd_;
+    int procChecked_ = 0;  // 1: on proc, 2: not
+    std::string name_;
+  };
+
+  // Entries of a directory that the helper listed, looked at through the helper too.
+  class GuardedResolver final : public EntryResolver {
+   public:
+    explicit GuardedResolver(PosixFileSystem& fs) : fs_(fs) {}
+    EntryKind resolve(std::string_view name) override {
+      return fs_.lookUpGuarded(joined(fs_.current_, name));
+    }
+
+   private:
+    PosixFileSystem& fs_;
+  };
+
+  // Hands the helper's entries to the search's sink.
+  class Relay final : public EntryTaker {
+   public:
+    Relay(ListingSink& sink, EntryResolver& resolver) : sink_(sink), resolver_(resolver) {}
+    bool take(std::string_view name, EntryKind kind) override {
+      sink_.entry(name, kind, resolver_);
+      return ++listed < kMostListed;
+    }
+    std::size_t listed = 0;
+
+   private:
+    ListingSink& sink_;
+    EntryResolver& resolver_;
+  };
+
+  // The current directory as the user's shell names it: $PWD when it names "."; else the physical
+  // path. Through a link the user stays inside the path they typed. Where the physical path lies
+  // on a file system that may stall, $PWD is not looked at.
+  bool readCurrentDir(std::string& absolute) {
+    if (!readPhysicalDir(absolute)) return false;
+    if (watching()) {
+      if (const Mount* mount = remoteMountAt(absolute)) {
+        addPlace(absolute, *mount);
+        return true;
+      }
+    }
+    std::string logical;
+    if (readLogicalDir(logical, absolute)) absolute = logical;
+    return true;
+  }
+
+  // $PWD when it is absolute, holds no "." or ".." and is the same directory as `physical`.
+  bool readLogicalDir(std::string& absolute, const std::string& physical) {
+    const std::string& pwd = pwd_;
+    if (pwd.empty() || pwd[0] != '/' || hasDotComponent(pwd)) return false;
+    if (watching()) {
+      // Followed without a call where one may stall: through a stalled mount it is not used.
+      Located found = locate(pwd);
+      if (found.where != Located::kLocal || found.physical != physical) return false;
+    } else if (!sameDirectory(pwd.c_str(), physical.c_str())) {
+      return false;
+    }
+    absolute = pwd;
+    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    return true;
+  }
+
+  void loadMounts() {
     if (mountsRead_) return;
-    remote_ = remoteMountPoints();
     mountsRead_ = true;
+    mounts_ = readMountTable();
+    for (const Mount& mount : mounts_) {
+      if (mount.remote) remotePoints_.push_back(mount.point);
+    }
   }
 
-  // Whether a call on `path` is guarded: it lies where a call may stall and limits are set.
-  bool mayStall(std::string_view path) const { return guarded_ && isRemote(path); }
+  // Whether places that may stall are tracked: some mount may stall, and something would be cut
+  // short or read ahead.
+  bool watching() const { return !remotePoints_.empty(); }
 
-  bool isRemote(std::string_view path) const { return liesUnder(path, remote_); }
+  // The mount that may stall at or above the physical path `path`, if any.
+  const Mount* remoteMountAt(std::string_view path) const {
+    for (const Mount& mount : mounts_) {
+      if (mount.remote && liesUnder(path, mount.point)) return &mount;
+    }
+    return nullptr;
+  }
+
+  const Mount* remoteMountOf(dev_t device) const {
+    for (const Mount& mount : mounts_) {
+      if (mount.remote && makeKey(device) == deviceKey(mount.major, mount.minor)) return &mount;
+    }
+    return nullptr;
+  }
+
+  bool isProcDevice(dev_t device) const {
+    for (const Mount& mount : mounts_) {
+      if (mount.proc && makeKey(device) == deviceKey(mount.major, mount.minor)) return true;
+    }
+    return false;
+  }
+
+  static std::uint64_t makeKey(dev_t device) {
+    return deviceKey(static_cast<unsigned>(major(device)), static_cast<unsigned>(minor(device)));
+  }
+
+  void addPlace(std::string_view path, const Mount& mount) {
+    if (placeOf(path) != nullptr) return;
+    places_.push_back(Place{std::string(path), deviceKey(mount.major, mount.minor)});
+  }
+
+  // The place that may stall at or above the full path `path`; null where calls are direct.
+  const Place* placeOf(std::string_view path) const {
+    for (const Place& place : places_) {
+      if (liesUnder(path, place.path)) return &place;
+    }
+    return nullptr;
+  }
+
+  // Mounts that may stall whose mount point is a child of the directory just entered (named
+  // `dir` by the search): their paths through `dir` are places.
+  void notePlacesBelow(const std::string& dir) {
+    std::string physical;
+    if (!readPhysicalDir(physical)) return;
+    for (const Mount& mount : mounts_) {
+      if (!mount.remote || mount.point == "/") continue;
+      std::string_view point = mount.point;
+      std::size_t slash = point.rfind('/');
+      std::string_view parent = slash == 0 ? std::string_view("/") : point.substr(0, slash);
+      if (parent == physical) addPlace(joined(dir, point.substr(slash + 1)), mount);
+    }
+  }
+
+  // Follows the full path `path` as the system would, one component at a time: a component is
+  // looked at only once the mount table says that it lies on a file system that cannot stall,
+  // and a link of a proc file system is not followed.
+  Located locate(std::string_view path) const {
+    Located found;
+    std::vector<std::string> pending;  // components still to follow, the next one last
+    auto push = [&pending](std::string_view text) {
+      std::vector<std::string> parts;
+      for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = std::min(text.find('/', at), text.size());
+        if (end > at) parts.emplace_back(text.substr(at, end - at));
+        at = end + 1;
+      }
+      pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    std::string physical = "/";
+    struct stat st;
+    if (stat("/", &st) != 0) return found;
+    int links = 0;
+    while (!pending.empty()) {
+      std::string part = std::move(pending.back());
+      pending.pop_back();
+      if (part == ".") continue;
+      if (part == "..") {
+        std::size_t slash = physical.rfind('/');
+        physical.resize(slash == 0 ? 1 : slash);
+        continue;
+      }
+      std::string next = joined(physical, part);
+      if (const Mount* mount = remoteMountAt(next)) {
+        found.where = Located::kStalls;
+        found.mount = mount;
+        return found;
+      }
+      if (lstat(next.c_str(), &st) != 0) return found;
+      if (const Mount* mount = remoteMountOf(st.st_dev)) {  // one the paths did not tell
+        found.where = Located::kStalls;
+        found.mount = mount;
+        return found;
+      }
+      if (S_ISLNK(st.st_mode)) {
+        if (isProcDevice(st.st_dev) || ++links > kMostLinks) return found;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = readlink(next.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return found;
+        target.resize(static_cast<std::size_t>(n));
+        if (target[0] == '/') physical.assign(1, '/');  // (assigning "/" trips a false -Wrestrict)
+        push(target);
+        continue;
+      }
+      physical = std::move(next);
+    }
+    if (stat(physical.c_str(), &st) != 0) return found;
+    found.where = Located::kLocal;
+    found.isDirectory = S_ISDIR(st.st_mode);
+    found.physical = std::move(physical);
+    return found;
+  }
+
+  // An entry of the directory current_ (listed directly) that must be looked at, where a mount
+  // that may stall exists somewhere.
+  EntryKind resolveWatched(std::string_view name) {
+    std::string path = joined(current_, name);
+    std::string physical;
+    if (!readPhysicalDir(physical)) return EntryKind::kOther;
+    Located found = locate(joined(physical, name));
+    if (found.where == Located::kLocal) {
+      return found.isDirectory ? EntryKind::kDirectory : EntryKind::kOther;
+    }
+    if (found.where == Located::kMissing) return EntryKind::kOther;
+    addPlace(path, *found.mount);
+    if (guarded_) return lookUpGuarded(path);
+    // No limit was asked for: looked at directly, as without such a mount.
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                                               : EntryKind::kOther;
+  }
 
   Deadline deadline() const {
     if (directoryMs_ <= 0) return runDeadline_;
@@ -326,12 +519,39 @@ class PosixFileSystem final : public FileSystem {
                     std::chrono::steady_clock::now() + std::chrono::milliseconds(directoryMs_));
   }
 
-  // Enters current_, through the helper when it lies on a file system that may stall.
+  // Whether `path` (in `place`) is skipped at once: it stalled before, or its mount does not
+  // answer, in this run or in one whose helper is still stuck there.
+  bool skipAtOnce(const Place& place, std::string_view path) {
+    return record_.skip(place.device, path);
+  }
+
+  // How a directory skipped at once ends: the first of its mount in the run with the note of a
+  // directory that does not answer, the others as directories that cannot be entered, without
+  // a note each.
+  Listing skippedAtOnce(const Place& place) {
+    if (std::find(quietMounts_.begin(), quietMounts_.end(), place.device) != quietMounts_.end()) {
+      return Listing::kUnreadable;
+    }
+    quietMounts_.push_back(place.device);
+    return Listing::kTimedOut;
+  }
+
+  void noteStall(const Place& place, std::string_view path) {
+    record_.add(place.device, path, guard_.lastAbandoned());
+    quietMounts_.push_back(place.device);  // noted once; what is skipped at once after is not
+  }
+
+  // Enters current_, through the guard where it may stall.
   bool enter() {
-    inHelper_ = mayStall(current_);
+    const Place* place = guarded_ ? placeOf(current_) : nullptr;
+    inHelper_ = place != nullptr;
     if (!inHelper_) return chdir(current_.c_str()) == 0;
     stalled_ = Listing::kListed;
-    switch (helper_.changeDir(current_, deadline())) {
+    if (skipAtOnce(*place, current_)) {
+      stalled_ = skippedAtOnce(*place);
+      return true;
+    }
+    switch (guard_.changeDir(current_, deadline())) {
       case Answer::kDone:
         return true;
       case Answer::kRefused:
@@ -340,6 +560,7 @@ class PosixFileSystem final : public FileSystem {
         stalled_ = Listing::kFailed;
         return true;
       case Answer::kNoAnswer:
+        noteStall(*place, current_);
         stalled_ = Listing::kTimedOut;
         return true;
     }
@@ -348,35 +569,61 @@ class PosixFileSystem final : public FileSystem {
 
   Listing listInHelper(ListingSink& sink) {
     if (stalled_ != Listing::kListed) return stalled_;
-    std::string entries;
-    Answer answer = helper_.list(deadline(), entries);
-    if (answer == Answer::kNoAnswer) return Listing::kTimedOut;
-    HelperResolver resolver(current_, [this](const std::string& path) { return lookUp(path); });
-    for (std::size_t at = 0; at < entries.size();) {
-      auto kind = static_cast<EntryKind>(entries[at]);
-      std::string_view name(entries.data() + at + 1);
-      sink.entry(name, kind, resolver);
-      at += name.size() + 2;
+    GuardedResolver resolver(*this);
+    Relay relay(sink, resolver);
+    Answer answer = guard_.list(deadline(), relay);
+    if (relay.listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
+    if (answer == Answer::kNoAnswer) {
+      if (const Place* place = placeOf(current_)) noteStall(*place, current_);
+      return Listing::kTimedOut;
     }
     if (answer == Answer::kDone) return Listing::kListed;
     return answer == Answer::kRefused ? Listing::kUnreadable : Listing::kFailed;
   }
 
-  // What `path` is, asked of the helper. A directory on a file system that may stall is entered
-  // through the helper from then on.
-  EntryKind lookUp(const std::string& path) {
-    bool directory = false;
-    bool remote = false;
-    Answer answer = helper_.lookUp(path, deadline(), directory, remote);
-    if (answer == Answer::kNoAnswer) return EntryKind::kUnknown;
-    if (remote && !isRemote(path)) remote_.push_back(path);
-    return answer == Answer::kDone && directory ? EntryKind::kDirectory : EntryKind::kOther;
+  // What `path`, on a place that may stall, is, asked of the guard.
+  EntryKind lookUpGuarded(const std::string& path) {
+    const Place* place = placeOf(path);
+    if (place != nullptr && skipAtOnce(*place, path)) return EntryKind::kUnknown;
+    PathFacts facts;
+    Answer answer = guard_.lookUp(path, deadline(), facts);
+    if (answer == Answer::kNoAnswer) {
+      if (place != nullptr) noteStall(*place, path);
+      return EntryKind::kUnknown;
+    }
+    return answer == Answer::kDone && facts.isDirectory ? EntryKind::kDirectory : EntryKind::kOther;
   }
 
-  bool isDirectory(const std::string& path) {
-    if (guarded_ && !remote_.empty()) return lookUp(path) == EntryKind::kDirectory;
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  // Whether the drive root `root` is there. One that lies where a call may stall and does not
+  // answer is there: a drive whose root cannot be entered, not an absent drive.
+  bool driveRootPresent(const std::string& root) {
+    if (!watching()) {
+      struct stat st;
+      return stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    Located found = locate(root);
+    if (found.where == Located::kLocal) return found.isDirectory;
+    if (found.where == Located::kMissing) return false;
+    addPlace(root, *found.mount);
+    if (!guarded_) {
+      struct stat st;
+      return stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    const Place& place = *placeOf(root);
+    if (skipAtOnce(place, root)) return true;
+    PathFacts facts;
+    switch (guard_.lookUp(root, deadline(), facts)) {
+      case Answer::kDone:
+        return facts.isDirectory;
+      case Answer::kRefused:
+        return false;
+      case Answer::kNoAnswer:  // entering it tells, with the note
+        record_.add(place.device, root, guard_.lastAbandoned());
+        return true;
+      case Answer::kFault:  // entering it will tell
+        return true;
+    }
+    return false;
   }
 
   std::string root_ = "/";
@@ -388,10 +635,14 @@ class PosixFileSystem final : public FileSystem {
   bool startKnown_ = false;
   long directoryMs_ = 0;  // each wait where a call may stall; 0 for no limit
   Deadline runDeadline_ = kNoDeadline;
-  std::vector<std::string> remote_;  // where calls may stall: mount points, links onto them
+  std::vector<Mount> mounts_;
+  std::vector<std::string> remotePoints_;  // mount points of the file systems that may stall
   bool mountsRead_ = false;
-  bool guarded_ = false;  // calls where one may stall go through the helper
-  Helper helper_;
+  std::vector<Place> places_;  // where calls may stall, as the search names the paths
+  bool guarded_ = false;       // calls where one may stall go through the guard
+  StallGuard guard_;
+  StallRecord record_;
+  std::vector<std::uint64_t> quietMounts_;  // mounts whose skipped directories were noted once
   std::unique_ptr<ReadAhead> ahead_;
   bool aheadWaits_ = false;  // until the search has read from a disk
   std::string aheadPath_;

@@ -1,8 +1,8 @@
+#include "platform/memory.h"
+
 #include <sys/mman.h>
 
 #include <cstdlib>
-
-#include "platform/memory.h"
 
 namespace dirhop {
 namespace {
@@ -13,7 +13,7 @@ class PosixBlockSource final : public BlockSource {
     if (size < kLargeBlock) return std::malloc(size);
     std::size_t rounded = (size + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
     void* block = std::aligned_alloc(kLargeBlock, rounded);
-#ifdef MADV_HUGEPAGE  // Linux only
+#ifdef MADV_HUGEPAGE                                               // Linux only
     if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);  // a hint: fine if refused
 #endif
     return block;

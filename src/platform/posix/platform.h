@@ -42,6 +42,10 @@ struct PosixOptions {
 PosixOptions posixOptions(const Settings& settings, const SteadyClock& clock,
                           const EnvironmentLookup& env);
 
+// The home directory of the user the process runs as, from the password database; empty when
+// there is none.
+std::string passwordHomeDirectory();
+
 // The real file system. Drive X is the directory named by DIRHOP_DRIVE_X; without a selected drive
 // the root is "/".
 std::unique_ptr<FileSystem> makePosixFileSystem(PosixOptions options = {});

@@ -20,17 +20,21 @@ class ReadAhead {
  public:
   // Up to `workers` threads, started when there is work for them; 0 for none.
   explicit ReadAhead(int workers);
-  // Stops the workers and waits for them: each ends at its next chunk of entries.
+  // Stops the workers and waits for them: each ends at its next chunk of entries. A worker stuck
+  // in a call is not waited for beyond a moment.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   bool enabled() const { return workers_ > 0; }
 
-  // Directories at or below which no worker reads (mount points of file systems that may stall,
-  // what the user excludes), and names of directories it does not read (compared with A to Z
-  // lower-cased). Set before the first batch.
-  void avoid(const std::vector<std::string>& paths, const std::vector<std::string>& names);
+  // Directories at or below which no worker reads (what the user excludes, full paths as the
+  // search names them), names of directories it does not read (compared with A to Z lower-cased),
+  // and the mount points of the file systems that may stall (physical paths): a worker never
+  // crosses into another mount on its own. Set before the first batch; the search submits no
+  // path where a call may stall.
+  void avoid(const std::vector<std::string>& paths, const std::vector<std::string>& names,
+             const std::vector<std::string>& remotePoints);
 
   // A batch of full paths, nearest first: `add` each, then `submit` with the test of the
   // subdirectories that are read after each. The batch goes ahead of what is still waiting (it
@@ -38,10 +42,6 @@ class ReadAhead {
   // bounded number.
   void add(std::string_view path);
   void submit(const NameTest& children);
-
-  // While paused, no worker is inside a call: the process may fork.
-  void pause();
-  void resume();
 
  private:
   struct Item;

@@ -1,26 +1,21 @@
 #include "platform/posix/stall_guard.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#ifdef __linux__
-#include <sys/vfs.h>
-#else
-#include <sys/mount.h>
-#endif
+#include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "platform/file_system.h"
-#include "platform/posix/read_ahead.h"
+#include "platform/posix/entry_reader.h"
 
 #ifndef SOCK_CLOEXEC  // macOS: the helper is forked and starts no program, so nothing inherits it
 #define SOCK_CLOEXEC 0
@@ -29,79 +24,31 @@
 namespace dirhop {
 namespace {
 
-// Requests: one byte of operation, four bytes of length, the argument.
-constexpr char kChangeDir = 'C';
-constexpr char kLookUp = 'S';
-constexpr char kList = 'L';
-// Replies to a listing: entries, then the end with the error of the listing.
-constexpr char kEntry = 'E';
-constexpr char kEnd = 'R';
-
-bool isRemoteType(std::string_view type) {
-  static constexpr std::string_view kTypes[] = {
-      "nfs",  "nfs4",      "cifs", "smb3",  "smbfs",  "9p",     "ceph",     "glusterfs",
-      "afs",  "coda",      "ncpfs", "davfs", "lustre", "gpfs",   "autofs",   "virtiofs"};
-  return type.substr(0, 4) == "fuse" || std::find(std::begin(kTypes), std::end(kTypes), type) !=
-                                            std::end(kTypes);
-}
-
-[[maybe_unused]] bool isRemoteMagic(long magic) {  // Linux only
-  static constexpr long kMagics[] = {
-      0x65735546,  // FUSE
-      0x6969,      // NFS
-      0x517B,      // SMB
-      0xFF534D42,  // CIFS
-      0xFE534D42,  // SMB2
-      0x01021997,  // 9P
-      0x00C36400,  // Ceph
-      0x5346414F,  // AFS
-      0x6B414653,  // kAFS
-      0x73757245,  // Coda
-      0x0187,      // autofs
-      0x564C,      // NCP
-  };
-  return std::find(std::begin(kMagics), std::end(kMagics), magic) != std::end(kMagics);
-}
-
-// Whether the directory at PATH is on a network or FUSE file system, from the file system's type.
-bool onRemoteFileSystem(const char* path) {
-#ifdef __linux__
-  struct statfs fs;
-  return statfs(path, &fs) == 0 && isRemoteMagic(fs.f_type);
-#elif defined(MNT_LOCAL)  // macOS and the BSDs say it in the flags
-  struct statfs fs;
-  return statfs(path, &fs) == 0 && (fs.f_flags & MNT_LOCAL) == 0;
+// A write to a socket whose other end is gone fails with EPIPE instead of raising SIGPIPE, which
+// would end a caller that does not ignore it.
+#ifdef MSG_NOSIGNAL
+constexpr int kNoSignal = MSG_NOSIGNAL;
 #else
-  (void)path;
-  return false;
+constexpr int kNoSignal = 0;  // SO_NOSIGPIPE is set on the socket instead
+#endif
+
+void keepFromSignals([[maybe_unused]] int socket) {
+#if !defined(MSG_NOSIGNAL) && defined(SO_NOSIGPIPE)
+  int on = 1;
+  setsockopt(socket, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
 #endif
 }
 
-#ifndef DIRHOP_HAVE_CLOSE_RANGE
-// A C library without close_range (musl, macOS): the descriptors are closed one by one.
-int close_range(unsigned, unsigned, int) {
-  errno = ENOSYS;
-  return -1;
-}
-#endif
+// The helper's own layout of the buffer it was given: the path of a request, the raw entries of
+// a listing, and the frame being filled.
+constexpr std::size_t kPathArea = frame::kMostPath + 8;
+constexpr std::size_t kChildBuffer =
+    kPathArea + kEntryBuffer + frame::kHeader + frame::kMostPayload;
 
-// "\040" and the like in the mount table stand for the byte of that octal value.
-std::string unescape(std::string_view field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      out += static_cast<char>(std::stoi(std::string(field.substr(i + 1, 3)), nullptr, 8));
-      i += 3;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
-
-bool writeAll(int fd, const char* bytes, std::size_t size) {
+// Async-signal-safe: the helper's side uses these.
+bool sendAll(int socket, const char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t n = write(fd, bytes, size);
+    ssize_t n = send(socket, bytes, size, kNoSignal);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
@@ -110,9 +57,9 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
-bool readAll(int fd, char* bytes, std::size_t size) {
+bool receiveAll(int socket, char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t n = read(fd, bytes, size);
+    ssize_t n = recv(socket, bytes, size, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
@@ -121,76 +68,113 @@ bool readAll(int fd, char* bytes, std::size_t size) {
   return true;
 }
 
-template <typename T>
-void append(std::string& out, T value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+void putHeader(char* at, char kind, std::int32_t status, std::uint32_t length) {
+  at[0] = kind;
+  std::memcpy(at + 1, &status, sizeof status);
+  std::memcpy(at + 5, &length, sizeof length);
 }
 
-// The helper's side: keeps only its socket, with /dev/null as its standard streams, and answers
-// requests until the socket closes.
-[[noreturn]] void serve(int socket) {
-  if (socket != 3) {
-    dup2(socket, 3);
-  }
-  for (int fd = 0; fd < 3; ++fd) close(fd);
-  if (close_range(4, ~0u, 0) != 0) {  // a kernel older than 5.9
-    for (long fd = 4, open = sysconf(_SC_OPEN_MAX); fd < open && fd < 65536; ++fd) {
-      close(static_cast<int>(fd));
-    }
-  }
-  for (int fd = 0; fd < 3; ++fd) open("/dev/null", O_RDWR);  // takes 0, 1 and 2
-  std::string out;
-  std::string argument;
+// Sends the frame whose payload (`length` bytes) follows the header space at `out`.
+bool sendFrame(int socket, char* out, char kind, std::int32_t status, std::uint32_t length) {
+  putHeader(out, kind, status, length);
+  return sendAll(socket, out, frame::kHeader + length);
+}
+
+// The real helper: a descriptor of its current directory, never a change of its own.
+void serveRequests(int socket, char* buffer, std::size_t size) {
+  if (size < kChildBuffer) return;
+  char* path = buffer;
+  char* entries = buffer + kPathArea;
+  char* out = entries + kEntryBuffer;
+  char* payload = out + frame::kHeader;
+  int current = -1;
   for (;;) {
-    char op = 0;
-    std::uint32_t size = 0;
-    if (!readAll(3, &op, 1) || !readAll(3, reinterpret_cast<char*>(&size), sizeof size)) _exit(0);
-    argument.resize(size);
-    if (!readAll(3, argument.data(), size)) _exit(0);
-    out.clear();
-    if (op == kChangeDir) {
-      append<std::int32_t>(out, chdir(argument.c_str()) == 0 ? 0 : errno);
-    } else if (op == kLookUp) {
-      struct stat st;
-      int error = stat(argument.c_str(), &st) == 0 ? 0 : errno;
-      bool isDirectory = error == 0 && S_ISDIR(st.st_mode);
-      bool remote = isDirectory && onRemoteFileSystem(argument.c_str());
-      append<std::int32_t>(out, error);
-      out += static_cast<char>(isDirectory);
-      out += static_cast<char>(remote);
-    } else if (op == kList) {
-      DIR* dir = opendir(".");
-      int error = dir == nullptr ? errno : 0;
-      errno = 0;
-      while (dir != nullptr) {
-        const dirent* e = readdir(dir);
-        if (e == nullptr) {
-          error = errno;
-          closedir(dir);
-          break;
-        }
-        if (e->d_name[0] == '.') continue;  // hidden, and "." and ".."
-        EntryKind kind = e->d_type == DT_DIR                                ? EntryKind::kDirectory
-                         : e->d_type == DT_LNK || e->d_type == DT_UNKNOWN ? EntryKind::kUnknown
-                                                                           : EntryKind::kOther;
-        out += kEntry;
-        out += static_cast<char>(kind);
-        out.append(e->d_name);
-        out += '\0';
-        if (out.size() > 32 * 1024) {
-          if (!writeAll(3, out.data(), out.size())) _exit(0);
-          out.clear();
-        }
-        errno = 0;
+    char head[5];
+    std::uint32_t length = 0;
+    if (!receiveAll(socket, head, sizeof head)) return;
+    std::memcpy(&length, head + 1, sizeof length);
+    if (length > frame::kMostPath || !receiveAll(socket, path, length)) return;
+    path[length] = '\0';
+    if (head[0] == frame::kChangeDir) {
+      int fd = openat(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+      int status = fd < 0 ? errno : 0;
+      if (fd >= 0) {
+        if (current >= 0) close(current);
+        current = fd;
       }
-      out += kEnd;
-      append<std::int32_t>(out, error);
+      if (!sendFrame(socket, out, frame::kAnswer, status, 0)) return;
+    } else if (head[0] == frame::kLookUp) {
+      struct stat st;
+      int status = fstatat(AT_FDCWD, path, &st, 0) == 0 ? 0 : errno;
+      std::uint32_t used = 0;
+      if (status == 0) {
+        payload[0] = static_cast<char>(S_ISDIR(st.st_mode));
+        std::uint64_t device = static_cast<std::uint64_t>(st.st_dev);
+        std::memcpy(payload + 1, &device, sizeof device);
+        used = 1 + sizeof device;
+      }
+      if (!sendFrame(socket, out, frame::kAnswer, status, used)) return;
+    } else if (head[0] == frame::kList) {
+      // Sent chunk by chunk as the entries are read: what a listing streams is never kept.
+      std::uint32_t used = 0;
+      bool sent = true;
+      auto take = [&](const char* name, unsigned char type) {
+        if (!sent || name[0] == '.') return;  // hidden, and "." and ".."
+        std::size_t n = std::strlen(name);
+        if (used + n + 2 > frame::kMostPayload) {
+          sent = sendFrame(socket, out, frame::kEntries, 0, used);
+          used = 0;
+        }
+        payload[used] = static_cast<char>(kindOf(type));
+        std::memcpy(payload + used + 1, name, n + 1);
+        used += static_cast<std::uint32_t>(n + 2);
+      };
+      auto goOn = [&] {
+        if (sent && used > 0) sent = sendFrame(socket, out, frame::kEntries, 0, used);
+        used = 0;
+        return sent;
+      };
+      int status = EBADF;
+      if (current >= 0 && lseek(current, 0, SEEK_SET) == 0) {
+        status = readEntries(current, entries, take, goOn);
+      } else if (current >= 0) {
+        status = errno;
+      }
+      if (!sent || !goOn()) return;
+      if (!sendFrame(socket, out, frame::kAnswer, status, 0)) return;
     } else {
-      _exit(0);
+      return;
     }
-    if (!writeAll(3, out.data(), out.size())) _exit(0);  // the caller is gone
   }
 }
+
+#ifdef __linux__
+// Without close_range (a kernel older than 5.9): the open descriptors, as /proc lists them, one
+// by one; never every number up to the limit.
+void closeListedDescriptors(int first) {
+  int dir = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  alignas(8) char buffer[kEntryBuffer];
+  int found[256];
+  for (;;) {  // closing while reading could skip entries: read a batch, close it, read again
+    int count = 0;
+    lseek(dir, 0, SEEK_SET);
+    readEntries(
+        dir, buffer,
+        [&](const char* name, unsigned char) {
+          int fd = 0;
+          for (const char* c = name; *c >= '0' && *c <= '9'; ++c) fd = fd * 10 + (*c - '0');
+          if (name[0] >= '0' && name[0] <= '9' && fd >= first && fd != dir && count < 256) {
+            found[count++] = fd;
+          }
+        },
+        [&] { return count < 256; });
+    if (count == 0) break;
+    for (int i = 0; i < count; ++i) close(found[i]);
+  }
+  close(dir);
+}
+#endif
 
 Answer fromError(int error) {
   if (error == 0) return Answer::kDone;
@@ -213,49 +197,70 @@ bool isFault(int error) {
   }
 }
 
-std::vector<std::string> remoteMountPoints() {
-  std::vector<std::string> points;
-  std::string table;
-  int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  char buffer[16 * 1024];
-  for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    table.append(buffer, static_cast<std::size_t>(n));
+void closeDescriptorsFrom(int first) {
+#if defined(__linux__)
+#ifdef SYS_close_range
+  // The system call itself: a C library may lack the function (musl, glibc before 2.34).
+  if (syscall(SYS_close_range, static_cast<unsigned>(first), ~0u, 0u) == 0) return;
+#endif
+  closeListedDescriptors(first);
+#elif defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__) || defined(__DragonFly__)
+  closefrom(first);
+#else
+  for (long fd = first, open = sysconf(_SC_OPEN_MAX); fd < open && fd < 65536; ++fd) {
+    close(static_cast<int>(fd));
   }
-  if (fd >= 0) close(fd);
-  // ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPEROPTIONS
-  std::string_view rest = table;
-  while (!rest.empty()) {
-    std::string_view line = rest.substr(0, rest.find('\n'));
-    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-    std::string_view fields[5];
-    std::size_t at = 0;
-    for (std::string_view& field : fields) {
-      std::size_t end = std::min(line.find(' ', at), line.size());
-      field = line.substr(at, end - at);
-      at = std::min(end + 1, line.size());
-    }
-    std::size_t dash = line.find(" - ", at);
-    if (dash == std::string_view::npos) continue;
-    std::string_view type = line.substr(dash + 3);
-    type = type.substr(0, type.find(' '));
-    if (isRemoteType(type)) points.push_back(unescape(fields[4]));
-  }
-  return points;
+#endif
 }
 
-bool liesUnder(std::string_view path, const std::vector<std::string>& points) {
-  return std::any_of(points.begin(), points.end(), [path](const std::string& point) {
-    return point == "/" || path == point ||
-           (path.substr(0, point.size()) == point && path.size() > point.size() &&
-            path[point.size()] == '/');
+namespace frame {
+
+void append(std::string& out, char kind, std::int32_t status, std::string_view payload) {
+  char header[kHeader];
+  putHeader(header, kind, status, static_cast<std::uint32_t>(payload.size()));
+  out.append(header, kHeader);
+  out.append(payload);
+}
+
+void appendEntry(std::string& out, EntryKind kind, std::string_view name) {
+  out += static_cast<char>(kind);
+  out.append(name);
+  out += '\0';
+}
+
+std::string lookUpPayload(bool isDirectory, std::uint64_t device) {
+  std::string out(1, static_cast<char>(isDirectory));
+  out.append(reinterpret_cast<const char*>(&device), sizeof device);
+  return out;
+}
+
+}  // namespace frame
+
+StallGuard::StallGuard(Server server) : server_(server != nullptr ? server : serveRequests) {}
+
+StallGuard::~StallGuard() {
+  if (socket_ >= 0) {
+    // An idle helper: the kill ends it at once.
+    close(socket_);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  reapAbandoned();  // those still stuck go to init when this process ends
+}
+
+std::size_t StallGuard::reapAbandoned() {
+  std::erase_if(abandoned_, [](pid_t pid) {
+    int status = 0;
+    pid_t got = waitpid(pid, &status, WNOHANG);
+    return got == pid || (got < 0 && errno == ECHILD);
   });
+  return abandoned_.size();
 }
 
-Helper::~Helper() {
-  if (socket_ >= 0) close(socket_);  // the helper reads the end of its socket and exits
-}
-
-bool Helper::start() {
+bool StallGuard::start() {
+  reapAbandoned();
+  // Allocated before the fork: the child allocates nothing.
+  if (!childBuffer_) childBuffer_.reset(new char[kChildBuffer]);
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
   if (ends[0] <= STDERR_FILENO) {
@@ -269,10 +274,17 @@ bool Helper::start() {
     }
     ends[0] = above;
   }
-  if (ahead_ != nullptr) ahead_->pause();
+  keepFromSignals(ends[0]);
   pid_t pid = fork();
-  if (pid == 0) serve(ends[1]);
-  if (ahead_ != nullptr) ahead_->resume();
+  if (pid == 0) {
+    // The child of a process that may run threads: async-signal-safe calls only from here on.
+    if (ends[1] != 3) dup2(ends[1], 3);
+    closeDescriptorsFrom(4);
+    for (int fd = 0; fd < 3; ++fd) close(fd);
+    for (int fd = 0; fd < 3; ++fd) open("/dev/null", O_RDWR);  // takes 0, 1 and 2
+    server_(3, childBuffer_.get(), kChildBuffer);
+    _exit(0);
+  }
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);
@@ -285,27 +297,35 @@ bool Helper::start() {
   return true;
 }
 
-void Helper::abandon() {
+void StallGuard::abandon() {
   close(socket_);
   socket_ = -1;
   // Ends it now if it can be ended; if it is stuck in the file system, the kill waits there and
   // takes effect once the call returns. It is never waited for.
   kill(pid_, SIGKILL);
+  abandoned_.push_back(pid_);
+  lastAbandoned_ = pid_;
   pid_ = -1;
+  reapAbandoned();
 }
 
-bool Helper::receive(void* bytes, std::size_t size, Deadline deadline, bool& late) {
+bool StallGuard::receive(char* bytes, std::size_t size, Deadline deadline, bool& late) {
   late = false;
   while (received_.size() - receivedAt_ < size) {
     if (receivedAt_ > 0) {
-      received_.erase(0, receivedAt_);
+      received_.erase(received_.begin(), received_.begin() + static_cast<long>(receivedAt_));
       receivedAt_ = 0;
     }
     int waitMs = -1;
     if (deadline != kNoDeadline) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
-                                                               std::chrono::steady_clock::now());
-      waitMs = static_cast<int>(std::max<long long>(0, left.count()));
+      auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      // A helper that keeps sending (a listing that never ends) is as late as a silent one.
+      if (left.count() <= 0) {
+        late = true;
+        return false;
+      }
+      waitMs = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
     }
     pollfd p{socket_, POLLIN, 0};
     int ready = poll(&p, 1, waitMs);
@@ -314,74 +334,113 @@ bool Helper::receive(void* bytes, std::size_t size, Deadline deadline, bool& lat
       late = true;
       return false;
     }
-    char buffer[64 * 1024];
-    ssize_t n = ready < 0 ? -1 : read(socket_, buffer, sizeof buffer);
+    char buffer[16 * 1024];
+    ssize_t n = ready < 0 ? -1 : recv(socket_, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    received_.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) return false;  // the helper is gone
+    received_.insert(received_.end(), buffer, buffer + n);
   }
   std::memcpy(bytes, received_.data() + receivedAt_, size);
   receivedAt_ += size;
   return true;
 }
 
-Answer Helper::request(char op, std::string_view argument) {
+Answer StallGuard::request(char op, std::string_view path) {
+  if (path.size() > frame::kMostPath) return Answer::kRefused;  // as the system would say it
   if (socket_ < 0 && !start()) return Answer::kFault;
   std::string message(1, op);
-  append(message, static_cast<std::uint32_t>(argument.size()));
-  message += argument;
-  if (!writeAll(socket_, message.data(), message.size())) {
+  auto length = static_cast<std::uint32_t>(path.size());
+  message.append(reinterpret_cast<const char*>(&length), sizeof length);
+  message += path;
+  bool sent = true;
+  for (std::size_t at = 0; sent && at < message.size();) {
+    ssize_t n = send(socket_, message.data() + at, message.size() - at, kNoSignal);
+    if (n < 0 && errno == EINTR) continue;
+    sent = n > 0;
+    if (sent) at += static_cast<std::size_t>(n);
+  }
+  if (!sent) {  // the helper died since its last answer
     abandon();
     return Answer::kFault;
   }
   return Answer::kDone;
 }
 
-Answer Helper::reply(void* bytes, std::size_t size, Deadline deadline) {
+Answer StallGuard::receiveFrame(Deadline deadline) {
+  char header[frame::kHeader];
+  std::uint32_t length = 0;
   bool late = false;
-  if (receive(bytes, size, deadline, late)) return Answer::kDone;
+  bool whole = receive(header, sizeof header, deadline, late);
+  if (whole) {
+    kind_ = header[0];
+    std::memcpy(&status_, header + 1, sizeof status_);
+    std::memcpy(&length, header + 5, sizeof length);
+    whole = (kind_ == frame::kAnswer || kind_ == frame::kEntries) && length <= frame::kMostPayload;
+  }
+  if (whole) {
+    payload_.resize(length);
+    whole = receive(payload_.data(), length, deadline, late);
+  }
+  if (whole) return Answer::kDone;
   abandon();
   return late ? Answer::kNoAnswer : Answer::kFault;
 }
 
-Answer Helper::changeDir(const std::string& path, Deadline deadline) {
-  std::int32_t error = 0;
-  Answer answer = request(kChangeDir, path);
-  if (answer == Answer::kDone) answer = reply(&error, sizeof error, deadline);
-  return answer == Answer::kDone ? fromError(error) : answer;
-}
-
-Answer Helper::lookUp(const std::string& path, Deadline deadline, bool& isDirectory,
-                      bool& remote) {
-  char bytes[sizeof(std::int32_t) + 2] = {};
-  Answer answer = request(kLookUp, path);
-  if (answer == Answer::kDone) answer = reply(bytes, sizeof bytes, deadline);
-  std::int32_t error = 0;
-  std::memcpy(&error, bytes, sizeof error);
-  isDirectory = bytes[sizeof error] != 0;
-  remote = bytes[sizeof error + 1] != 0;
-  return answer == Answer::kDone ? fromError(error) : answer;
-}
-
-Answer Helper::list(Deadline deadline, std::string& entries) {
-  entries.clear();
-  Answer answer = request(kList, {});
-  char tag = 0;
-  while (answer == Answer::kDone && (answer = reply(&tag, 1, deadline)) == Answer::kDone) {
-    if (tag == kEnd) {
-      std::int32_t error = 0;
-      answer = reply(&error, sizeof error, deadline);
-      return answer == Answer::kDone ? fromError(error) : answer;
-    }
-    char kind = 0;
-    answer = reply(&kind, 1, deadline);
-    entries += kind;
-    for (char c = 1; answer == Answer::kDone && c != '\0';) {  // the name and its zero byte
-      answer = reply(&c, 1, deadline);
-      entries += c;
-    }
+Answer StallGuard::changeDir(const std::string& path, Deadline deadline) {
+  Answer answer = request(frame::kChangeDir, path);
+  if (answer == Answer::kDone) answer = receiveFrame(deadline);
+  if (answer != Answer::kDone) return answer;
+  if (kind_ != frame::kAnswer || !payload_.empty()) {
+    abandon();
+    return Answer::kFault;
   }
-  return answer;
+  return fromError(status_);
+}
+
+Answer StallGuard::lookUp(const std::string& path, Deadline deadline, PathFacts& facts) {
+  facts = PathFacts{};
+  Answer answer = request(frame::kLookUp, path);
+  if (answer == Answer::kDone) answer = receiveFrame(deadline);
+  if (answer != Answer::kDone) return answer;
+  constexpr std::size_t kFacts = 1 + sizeof facts.device;
+  if (kind_ != frame::kAnswer || payload_.size() != (status_ == 0 ? kFacts : 0)) {
+    abandon();
+    return Answer::kFault;
+  }
+  if (status_ == 0) {
+    facts.isDirectory = payload_[0] != 0;
+    std::memcpy(&facts.device, payload_.data() + 1, sizeof facts.device);
+  }
+  return fromError(status_);
+}
+
+Answer StallGuard::list(Deadline deadline, EntryTaker& taker) {
+  Answer answer = request(frame::kList, {});
+  while (answer == Answer::kDone && (answer = receiveFrame(deadline)) == Answer::kDone) {
+    if (kind_ == frame::kAnswer) {
+      if (!payload_.empty()) break;
+      return fromError(status_);
+    }
+    // Every entry whole (a known kind, a name, its zero byte) before any is handed on.
+    bool wellFormed = status_ == 0;
+    for (std::size_t at = 0; wellFormed && at < payload_.size();) {
+      std::size_t end = payload_.find('\0', at + 1);
+      wellFormed =
+          static_cast<unsigned char>(payload_[at]) <= 2 && end != std::string::npos && end > at + 1;
+      at = end + 1;
+    }
+    if (!wellFormed) break;
+    bool more = true;
+    for (std::size_t at = 0; more && at < payload_.size();) {
+      std::string_view name(payload_.data() + at + 1);
+      more = taker.take(name, static_cast<EntryKind>(payload_[at]));
+      at += name.size() + 2;
+    }
+    if (!more) break;
+  }
+  if (answer != Answer::kDone) return answer;
+  abandon();  // a reply of a form no helper sends, or the taker had enough
+  return Answer::kFault;
 }
 
 }  // namespace dirhop

@@ -21,11 +21,8 @@ std::size_t readProgramName(std::string_view line, std::string& name) {
   return end;
 }
 
-}  // namespace
-
-std::vector<std::string> splitCommandLine(std::string_view commandLine) {
-  std::vector<std::string> args(1);
-  std::size_t i = readProgramName(commandLine, args[0]);
+// Adds the arguments of `commandLine` from `i` on (after the program's name) to `args`.
+void splitArguments(std::string_view commandLine, std::size_t i, std::vector<std::string>& args) {
   bool inArgument = false;
   bool quoted = false;
   for (; i < commandLine.size(); ++i) {
@@ -45,7 +42,22 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine) {
       args.back() += c;
     }
   }
+}
+
+}  // namespace
+
+std::vector<std::string> splitCommandLine(std::string_view commandLine) {
+  std::vector<std::string> args(1);
+  splitArguments(commandLine, readProgramName(commandLine, args[0]), args);
   return args;
+}
+
+bool echoedArguments(std::string_view shown, std::vector<std::string>& args) {
+  std::size_t first = shown.find('#');
+  std::size_t last = shown.rfind('#');
+  if (first == std::string_view::npos || first == last) return false;
+  splitArguments(shown.substr(first + 1, last - first - 1), 0, args);
+  return true;
 }
 
 }  // namespace dirhop

@@ -15,4 +15,9 @@ namespace dirhop {
 // gives a literal double quote. Every other byte passes as it is, so UTF-8 text splits correctly.
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
+// The arguments that the command interpreter showed in its echo of the line "rem * #ARGUMENTS#"
+// (z.cmd's way to hold them as data): the text between the first and the last "#" of `shown`,
+// split by the rule above. False when `shown` holds fewer than two "#".
+bool echoedArguments(std::string_view shown, std::vector<std::string>& args);
+
 }  // namespace dirhop

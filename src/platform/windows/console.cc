@@ -1,11 +1,12 @@
 // The screen is the console (CONOUT$), so that messages stay visible while the caller captures or
 // redirects standard output and standard error; without a console, standard error. Standard output
 // is in text mode and in the console's output code page, which is how a command script reads it.
+#include "platform/console.h"
+
 #include <windows.h>
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/windows/text.h"
 
 namespace dirhop {
@@ -53,7 +54,7 @@ class WindowsConsole final : public Console {
       return;
     }
     std::string bytes;
-    toCodePage(text, codePage_, bytes);  // a message shows what fits
+    toCodePage(text, codePage_, bytes);               // a message shows what fits
     writeAll(GetStdHandle(STD_ERROR_HANDLE), bytes);  // nowhere left to report a failure to
   }
 

@@ -1,11 +1,16 @@
 // The file system of a drive-letter system: real drives, each with its own current directory,
 // names compared without regard to case, and listings in the file system's own order.
+#include "platform/file_system.h"
+
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/file_system.h"
+#include "platform/windows/addressable_name.h"
+#include "platform/windows/bounded_call.h"
 #include "platform/windows/text.h"
 
 namespace dirhop {
@@ -56,34 +61,85 @@ bool hasDriveRoot(std::wstring_view path) {
   return path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
 }
 
+// The entries of the directory `pattern` ("...\\*") names, as found, and how the listing ended.
+struct FoundEntries {
+  std::vector<WIN32_FIND_DATAW> entries;
+  Listing outcome = Listing::kListed;
+};
+
+void findEntries(const std::wstring& pattern, FoundEntries& found) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) {
+    // The root of an empty drive holds no "." or "..": nothing found is a complete listing.
+    found.outcome =
+        GetLastError() == ERROR_FILE_NOT_FOUND ? Listing::kListed : Listing::kUnreadable;
+    return;
+  }
+  do {
+    found.entries.push_back(data);
+  } while (FindNextFileW(h, &data));
+  found.outcome = GetLastError() == ERROR_NO_MORE_FILES ? Listing::kListed : Listing::kUnreadable;
+  FindClose(h);
+}
+
+// The last level of `path`, the name a directory was listed by.
+std::wstring_view lastName(std::wstring_view path) {
+  std::size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+}
+
 class WindowsFileSystem final : public FileSystem {
  public:
-  explicit WindowsFileSystem(unsigned codePage) : codePage_(codePage) {
+  WindowsFileSystem(unsigned codePage, const WindowsOptions& options)
+      : codePage_(codePage), options_(options) {
     std::wstring start = readCurrentDir();
     if (hasDriveRoot(start)) drive_ = std::string{static_cast<char>(start[0] & ~0x20), ':'};
+    remote_ = drive_.empty() || isRemoteDrive(drive_[0]);
   }
 
   const PlatformTraits& traits() const override { return kWindowsTraits; }
 
+  // On a network drive the listing runs on a thread of its own, bounded by the directory's limit;
+  // the entries are delivered here once it has answered.
   Listing listCurrent(ListingSink& sink) override {
-    WIN32_FIND_DATAW data;
-    HANDLE h = FindFirstFileExW(L"*", FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                FIND_FIRST_EX_LARGE_FETCH);
-    if (h == INVALID_HANDLE_VALUE) {
-      // The root of an empty drive holds no "." or "..": nothing found is a complete listing.
-      return GetLastError() == ERROR_FILE_NOT_FOUND ? Listing::kListed : Listing::kUnreadable;
+    if (stalled_) return Listing::kTimedOut;
+    std::wstring current = readCurrentDir();
+    auto found = std::make_shared<FoundEntries>();
+    std::wstring pattern = current + (current.ends_with(L'\\') ? L"*" : L"\\*");
+    if (mayStall(current)) {
+      bool stalls = stallsForTests(current);
+      if (!callWithin(options_.directoryMs, [found, pattern, stalls] {
+            if (stalls) waitForever();
+            findEntries(pattern, *found);
+          })) {
+        return Listing::kTimedOut;
+      }
+    } else {
+      findEntries(pattern, *found);
     }
     ReparseResolver resolver;
-    do {
-      deliver(data, sink, resolver);
-    } while (FindNextFileW(h, &data));
-    Listing outcome = GetLastError() == ERROR_NO_MORE_FILES ? Listing::kListed : Listing::kUnreadable;
-    FindClose(h);
-    return outcome;
+    for (const WIN32_FIND_DATAW& data : found->entries) deliver(data, sink, resolver);
+    return found->outcome;
   }
 
+  // On a network drive, the directory is first looked at on a thread of its own: one that does
+  // not answer in time counts as entered, and its listing says so.
   bool changeDir(const char* path) override {
-    return SetCurrentDirectoryW(toWide(drive_ + path).c_str()) != 0;
+    stalled_ = false;
+    std::wstring full = toWide(drive_ + path);
+    if (mayStall(full)) {
+      bool stalls = stallsForTests(full);
+      if (!callWithin(options_.directoryMs, [full, stalls] {
+            if (stalls) waitForever();
+            GetFileAttributesW(full.c_str());
+          })) {
+        stalled_ = true;
+        return true;
+      }
+    }
+    return SetCurrentDirectoryW(full.c_str()) != 0;
   }
 
   // The volume and file index of the current directory, the identity that a junction or a
@@ -102,7 +158,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   // Names the drive, so that a drive whose switch failed cannot leave us on another one's root.
-  bool changeToRoot() override { return SetCurrentDirectoryW(toWide(drive_ + "\\").c_str()) != 0; }
+  bool changeToRoot() override { return changeDir("\\"); }
 
   bool currentDir(std::string& text) override {
     std::wstring current = readCurrentDir();
@@ -114,8 +170,12 @@ class WindowsFileSystem final : public FileSystem {
   bool selectDrive(char letter) override {
     if ((GetLogicalDrives() & (DWORD{1} << (letter - 'A'))) == 0) return false;
     const wchar_t drive[] = {static_cast<wchar_t>(letter), L':', L'\0'};
-    SetCurrentDirectoryW(drive);  // to that drive's own current directory; the root comes next
     drive_ = std::string{letter, ':'};
+    remote_ = isRemoteDrive(letter);
+    stalled_ = false;
+    // To that drive's own current directory; the root comes next. A network drive is not
+    // entered here: its root is, through changeToRoot, within the limit.
+    if (!remote_) SetCurrentDirectoryW(drive);
     return true;
   }
 
@@ -129,6 +189,8 @@ class WindowsFileSystem final : public FileSystem {
   void deliver(const WIN32_FIND_DATAW& data, ListingSink& sink, EntryResolver& resolver) const {
     DWORD attributes = data.dwFileAttributes;
     if ((attributes & kNotListed) != 0) return;
+    std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") return;  // every directory but a root holds them
     EntryKind kind = EntryKind::kOther;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       bool reparse = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -136,17 +198,43 @@ class WindowsFileSystem final : public FileSystem {
     }
     // A name the caller's code page cannot show could not be read back and typed: no candidate.
     if (!fitsCodePage(data.cFileName, codePage_)) return;
-    sink.entry(toUtf8(data.cFileName), kind, resolver);
+    std::string name = toUtf8(data.cFileName);
+    // Nor one that the written path would not reach ("ab." is read as "ab", "con" as a device).
+    if (kind != EntryKind::kOther && !isAddressableName(name)) return;
+    sink.entry(name, kind, resolver);
+  }
+
+  static bool isRemoteDrive(char letter) {
+    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+    return GetDriveTypeW(root) == DRIVE_REMOTE;
+  }
+
+  // Whether a call on `path` may wait on a network: a network drive or path, with a limit set.
+  bool mayStall(std::wstring_view path) const {
+    return options_.directoryMs > 0 && (remote_ || stallsForTests(path));
+  }
+
+  bool stallsForTests(std::wstring_view path) const {
+    return !options_.stalledNameForTests.empty() && lastName(path) == options_.stalledNameForTests;
+  }
+
+  [[noreturn]] static void waitForever() {
+    for (;;) Sleep(INFINITE);
   }
 
   unsigned codePage_;
-  std::string drive_;  // "C:" for the current drive; empty when the process started on a network path
+  WindowsOptions options_;
+  std::string
+      drive_;  // "C:" for the current drive; empty when the process started on a network path
+  bool remote_ = false;   // the current drive is on a network
+  bool stalled_ = false;  // the directory last entered did not answer in time
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage) {
-  return std::make_unique<WindowsFileSystem>(codePage);
+std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage,
+                                                  const WindowsOptions& options) {
+  return std::make_unique<WindowsFileSystem>(codePage, options);
 }
 
 }  // namespace dirhop

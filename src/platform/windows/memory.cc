@@ -1,10 +1,10 @@
 // Large blocks straight from the system, committed as they are touched; large pages are left
 // alone, since they need a privilege that ordinary users do not hold.
+#include "platform/memory.h"
+
 #include <windows.h>
 
 #include <cstdlib>
-
-#include "platform/memory.h"
 
 namespace dirhop {
 namespace {
