@@ -195,6 +195,8 @@ run_z() {
   # The terminal turns each line feed into a carriage return and a line feed.
   [ "$output" = "searching T:cd $T/abc"$'\r\n\r'"$hint"$'\r\n\r'"[exit 0]"$'\r' ] ||
     { printf 'output %q\n' "$output"; return 1; }
+}
+
 # Every match of a run, one path a line (the list itself ends each path with a NUL byte).
 every_match() {
   DIRHOP_MATCHES=all "$Z_SUBPRG" "$@" </dev/null 2>/dev/null | tr '\0' '\n'
