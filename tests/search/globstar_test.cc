@@ -225,6 +225,15 @@ TEST_P(GlobstarTest, TheBudgetEndsTheRunAndKeepsWhatWasFound) {
   EXPECT_EQ(r.steps, kStepBudget);
 }
 
+TEST_P(GlobstarTest, TheRunsTimeLimitEndsItAsTheBudgetDoes) {
+  FakeFileSystem fs = srcAtEveryDepth(posix());
+  fs.msPerListing = 10;
+  auto r = runProgram(fs, {"**", "nothing"}, with(kSpan, {{"DIRHOP_RUN_TIMEOUT", "100"}}));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.screen, "Stack is limited. Be more concrete!");
+  EXPECT_EQ(r.steps, 10);  // ten listings of 10 ms, of the 19 the tree holds
+}
+
 TEST_P(GlobstarTest, MoreAbbreviationsThanLevelSlotsEndBeforeAnySearch) {
   FakeFileSystem fs = srcAtEveryDepth(posix());
   std::vector<std::string> args(kMostSpanningAbbrevs, "**");
