@@ -121,6 +121,7 @@ class SpanSearch {
       return false;
     }
     ++s_.stepsTaken;
+    console_.progress(s_.driveLetter(), s_.stepsTaken);
     pathOf(node, path_);
     bool entered = enter(node);
     s_.candidates.rewind(listings_);
