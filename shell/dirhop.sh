@@ -8,8 +8,9 @@
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two functions, read here (unset: z and y)
 # z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
-# DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set, and h: is passed over without a home directory; and
-# with DIRHOP_GLOBSTAR=1: an argument ** spans levels. The shell expands * before a function sees
+# DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set (both handed over by name: ksh93 exports no variable
+# assigned in front of a function call to what the function runs; empty means the default), and
+# h: is passed over without a home directory; and with DIRHOP_GLOBSTAR=1: an argument ** spans levels. The shell expands * before a function sees
 # it: quote it (z '*' src, z proj '**' src). Every name this file uses starts with _dirhop_, and
 # no variable stays set after a jump.
 #
@@ -52,6 +53,7 @@ _dirhop_jump() {
     # feed at the end of a name.
     if [ -z "${YASH_VERSION-}" ]; then
         _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
+            DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H-}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C-}" \
             DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@") || {
             set -- "$?"
             unset _dirhop_out
@@ -62,6 +64,7 @@ _dirhop_jump() {
         # the mark after the path shows that nothing was lost (at the price of a second process,
         # the substitution's shell that prints it); cut off, it finds its pipe closed (SIGPIPE).
         _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 \
+            DIRHOP_DRIVE_H="${DIRHOP_DRIVE_H-}" DIRHOP_DRIVE_C="${DIRHOP_DRIVE_C-}" \
             DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 "${DIRHOP_Z_SUBPRG:-z_subprg}" "$@" && printf x) || {
             set -- "$?"
             unset _dirhop_out

@@ -34,6 +34,9 @@
   while IFS=$'\t' read -r name text; do
     case $name in
       kLineBreak | kDriveLine | kChangeDir) continue ;; # a line end, and the parts of the result
+      # Filled in as they are shown (the drive and count, the version): the page shows examples.
+      # The help is a summary of this page.
+      kProgress | kVersion | kHelp) continue ;;
     esac
     text=${text//\\n/}
     text=${text//\\r/}
