@@ -53,7 +53,8 @@ def _dirhop_define():
             done = run(program, args)
             return 127 if done is None else done.returncode
         if len(args) == 1 and (args[0] in (".", "..") or "/" in args[0]) and os.path.isdir(args[0]):
-            return cd(args)
+            # Relative as ./: xonsh's cd would read a leading ~ as the home directory.
+            return cd([args[0] if args[0].startswith("/") else "./" + args[0]])
         env = dict(DIRHOP_OUTPUT="path", DIRHOP_MATCHES="first", DIRHOP_END_LINE="1",
                    DIRHOP_GLOBSTAR="1", DIRHOP_INTERACTIVE="1")
         # z_subprg is the only process; the path comes as bytes, its final / kept off.

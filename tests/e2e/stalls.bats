@@ -125,7 +125,9 @@ no_answers() {
     expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/forever")Sorry, similar directory names not found."
     [ "$elapsed" -lt 4000 ] || { echo "$limits: took $elapsed ms"; return 1; }
     rss=$(tail -n 1 "$T.rss")
-    [ "$rss" -le 65536 ] || { echo "$limits: peak RSS $rss kB"; return 1; }
+    # A sanitizer's shadow memory is no entry kept: its builds are held to the time alone.
+    [ "${DIRHOP_TEST_SANITIZED:-0}" = 1 ] || [ "$rss" -le 65536 ] ||
+      { echo "$limits: peak RSS $rss kB"; return 1; }
   done
   rm -f "$T.rss"
 }
