@@ -157,6 +157,14 @@ void* ReadAhead::runWorker(void* shared) {
   return nullptr;
 }
 
+// Keeps the state of workers left inside a call that does not return where the process can still
+// reach it: they may use it until the process ends, so it is never freed (nor reported as lost).
+// Called on the search's thread only.
+void ReadAhead::parkUntilExit(Shared* shared) {
+  static auto* parked = new std::vector<Shared*>;
+  parked->push_back(shared);
+}
+
 ReadAhead::ReadAhead(int workers) : workers_(std::max(0, workers)) {
   if (workers_ > 0) shared_ = std::make_unique<Shared>();
 }
@@ -180,7 +188,7 @@ ReadAhead::~ReadAhead() {
   }
   if (!allEnded) {
     for (pthread_t thread : threads_) pthread_detach(thread);
-    (void)shared_.release();
+    parkUntilExit(shared_.release());
     return;
   }
   for (pthread_t thread : threads_) pthread_join(thread, nullptr);

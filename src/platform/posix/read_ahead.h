@@ -47,6 +47,7 @@ class ReadAhead {
   struct Item;
   struct Shared;
   static void* runWorker(void* shared);
+  static void parkUntilExit(Shared* shared);
   int workers_;
   std::vector<pthread_t> threads_;
   std::unique_ptr<Shared> shared_;
