@@ -54,17 +54,7 @@ class SpanLevelBuilder final : public ListingSink {
     Arena::Mark before = s_.candidates.mark();
     Candidate* c = newCandidate(s_, position, parentPath_, separator_,
                                 keepsNameCase_ ? listed : std::string_view(name_));
-    bool kept = !isExcludedPath(s_.excluded, fs_, c->path());
-    if (kept && kind == EntryKind::kUnknown) {
-      kind = resolver.resolve(listed);
-      if (kind == EntryKind::kUnknown) s_.stalledLinks.emplace_back(c->path());
-      kept = kind == EntryKind::kDirectory;
-    }
-    if (kept) {
-      ranker_.insert(c);
-    } else {
-      s_.candidates.rewind(before);
-    }
+    keepIfDirectory(s_, fs_, ranker_, c, before, kind, resolver, listed);
   }
 
  private:

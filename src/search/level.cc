@@ -50,19 +50,7 @@ class LevelBuilder final : public ListingSink {
     Arena::Mark before = s_.candidates.mark();
     Candidate* c = newCandidate(s_, position, parent_->path(), separator_,
                                 keepsNameCase_ ? listed : std::string_view(entry_.name));
-    // Only now is a link or an entry of unknown type looked at: one that the name already rules
-    // out costs nothing, even when its target would never answer.
-    bool kept = !isExcludedPath(s_.excluded, fs_, c->path());
-    if (kept && kind == EntryKind::kUnknown) {
-      kind = resolver.resolve(listed);
-      if (kind == EntryKind::kUnknown) s_.stalledLinks.emplace_back(c->path());
-      kept = kind == EntryKind::kDirectory;
-    }
-    if (kept) {
-      ranker_.insert(c);
-    } else {
-      s_.candidates.rewind(before);
-    }
+    keepIfDirectory(s_, fs_, ranker_, c, before, kind, resolver, listed);
   }
 
  private:
@@ -142,6 +130,22 @@ void LevelRanker::insert(Candidate* c) {
     runs_.emplace_hint(greater, key, Run{c, c});
   } else {
     run->second.last = c;
+  }
+}
+
+void keepIfDirectory(SearchState& s, const FileSystem& fs, LevelRanker& ranker, Candidate* c,
+                     Arena::Mark before, EntryKind kind, EntryResolver& resolver,
+                     std::string_view listed) {
+  bool kept = !isExcludedPath(s.excluded, fs, c->path());
+  if (kept && kind == EntryKind::kUnknown) {
+    kind = resolver.resolve(listed);
+    if (kind == EntryKind::kUnknown) s.stalledLinks.emplace_back(c->path());
+    kept = kind == EntryKind::kDirectory;
+  }
+  if (kept) {
+    ranker.insert(c);
+  } else {
+    s.candidates.rewind(before);
   }
 }
 

@@ -59,6 +59,14 @@ class LevelRanker {
   std::map<std::uint64_t, Run> runs_;  // by the key of their record
 };
 
+// Keeps candidate `c`, the last made since `before`, in `ranker` unless its path is excluded or,
+// for an entry of unknown kind, `resolver` finds no directory (no answer: the path is noted in
+// s.stalledLinks); else takes it back. Only here is a link looked at: one that the name already
+// rules out costs nothing, even when its target would never answer.
+void keepIfDirectory(SearchState& s, const FileSystem& fs, LevelRanker& ranker, Candidate* c,
+                     Arena::Mark before, EntryKind kind, EntryResolver& resolver,
+                     std::string_view listed);
+
 // Builds the list of `level` from the current directory, below the cursor of `level - 1`. A
 // candidate that could not be entered (`entered` false) has an empty level.
 Listing buildLevel(SearchState& s, FileSystem& fs, bool entered);
