@@ -286,6 +286,17 @@ nothing_left() {
   [ "$(cat "$OUT/stdout")" = 'file1 file2' ] # expansion stays on
 }
 
+# held_status NAME: 1 where the shell cannot hold NAME in a word (tcsh a line feed, yash in a
+# UTF-8 locale a byte that is not UTF-8): the jump fails and the directory stays; else 0.
+held_status() {
+  if [ "$FAMILY" = tcsh ] && [[ $1 == *$'\n'* ]]; then echo 1; return; fi
+  if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$1" >/dev/null 2>&1; then
+    echo 1
+    return
+  fi
+  echo 0
+}
+
 @test "hostile names are entered exactly and nothing in them runs" {
   local name i=0 failed=0 want_status want_dir
   hostile_names
@@ -293,13 +304,7 @@ nothing_left() {
     i=$((i + 1))
     local root=$T/h$i
     mkdir -p "$root/$name/leaf"
-    # tcsh cannot hold a line feed in a word, nor yash in a UTF-8 locale a byte that is not
-    # UTF-8: the jump fails and the directory stays.
-    want_status=0
-    if [ "$FAMILY" = tcsh ] && [[ $name == *$'\n'* ]]; then want_status=1; fi
-    if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1; then
-      want_status=1
-    fi
+    want_status=$(held_status "$name")
     # nushell holds text only, and its cd refuses a carriage return; it cannot even start with a
     # drive variable that is not UTF-8 (the drive row is left out there).
     local utf8=1
@@ -579,11 +584,7 @@ hostile_row() {
     i=$((i + 1))
     local root=$T/h$i
     mkdir -p "$root/$name/deep/leaf"
-    want_status=0
-    if [ "$FAMILY" = tcsh ] && [[ $name == *$'\n'* ]]; then want_status=1; fi
-    if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1; then
-      want_status=1
-    fi
+    want_status=$(held_status "$name")
     # ** spans the name and the level below it; then the paths themselves, absolute and relative.
     hostile_row "$T" "$root/$name/deep/leaf" '**' leaf
     hostile_row "$T" "$root/$name" "$root/$name"
