@@ -179,7 +179,8 @@ no_answers() {
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
     run_cmd strace -f -qq -e trace=fork,vfork,clone,clone3 -o "$T.trace" "$T/z" m: slow s zz
   [ "$status" = 1 ]
-  helpers=$(grep -c -E '^[0-9]+ +(fork|vfork|clone3?)\(' "$T.trace" || true)
+  # Processes only: a sanitizer's runtime starts a thread of its own in each child.
+  helpers=$(grep -E '^[0-9]+ +(fork|vfork|clone3?)\(' "$T.trace" | grep -c -v CLONE_THREAD || true)
   rm -f "$T.trace"
   [ "$helpers" -le 2 ] || { echo "$helpers helpers"; return 1; }
   [ "$(printf '%s' "$err" | grep -c 'no answer')" -eq 2 ] || { echo "$err"; return 1; }
