@@ -327,7 +327,8 @@ check_typed_rows() {
 }
 
 # z_subprg_test.exe: the program with a directory named DIRHOP_TEST_STALL counted as on a network
-# drive that never answers (its listing and its change of directory wait for ever).
+# drive that never answers (its listing, its change of directory and a look at it as a link wait for
+# ever).
 run_stalling() {
   run_cmd timeout 60 env DIRHOP_TEST_STALL=slow "$DIRHOP_WINE" "$DIRHOP_WINDOWS_BUILD/z_subprg_test.exe" "$@"
 }
@@ -344,6 +345,22 @@ run_stalling() {
   # Entered by name: the note, and no such directory found.
   DIRHOP_TIMEOUT=300 run_stalling .slow b
   expect 1 "" "dirhop: skipped $(win "$T")\\slow: no answer within the time limit"$'\n\r'"$NOT_FOUND"
+}
+
+@test "DIRHOP_TIMEOUT: after two directories of a drive did not answer, the drive's others are skipped at once" {
+  mkdir -p s1/slow/b s2/slow/b s3/slow/b a/x/b
+  DIRHOP_TIMEOUT=300 DIRHOP_MATCHES=all run_stalling '.*' '*' b
+  [ "$status" -eq 0 ] && [ "$out" = "$(win "$T")\\a\\x\\b" ]
+  # Each stall leaves a thread waiting for good: the third is not asked, nor noted.
+  [ "$(printf '%s' "$err" | grep -c 'no answer within the time limit')" -eq 2 ] || { echo "$err"; return 1; }
+}
+
+@test "DIRHOP_TIMEOUT: a link on a network drive that does not answer is noted and not kept" {
+  mkdir -p a/b
+  ln -s a slow
+  DIRHOP_TIMEOUT=300 DIRHOP_MATCHES=all run_stalling '.*' b
+  [ "$status" -eq 0 ] && [ "$out" = "$(win "$T")\\a\\b" ]
+  [ "$err" = "dirhop: skipped $(win "$T")\\slow: no answer within the time limit"$'\n\r' ]
 }
 
 @test "DIRHOP_READ_AHEAD is refused on Windows unless it asks for no workers" {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,15 +34,6 @@ bool opensAsDirectory(const wchar_t* name) {
   CloseHandle(h);
   return isDirectory;
 }
-
-// Reparse points found in a listing, opened only when the search asks about their name.
-class ReparseResolver final : public EntryResolver {
- public:
-  EntryKind resolve(std::string_view name) override {
-    return opensAsDirectory(toWide(std::string(name)).c_str()) ? EntryKind::kDirectory
-                                                               : EntryKind::kOther;
-  }
-};
 
 // The current directory of the current drive, as the system names it ("C:\os2\apps").
 std::wstring readCurrentDir() {
@@ -90,6 +82,56 @@ std::wstring_view lastName(std::wstring_view path) {
   return slash == std::wstring_view::npos ? path : path.substr(slash + 1);
 }
 
+bool sameName(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether `path` is `place` or lies under it, in any case.
+bool isAtOrUnder(std::wstring_view path, std::wstring_view place) {
+  if (path.size() < place.size() || !sameName(path.substr(0, place.size()), place)) return false;
+  return path.size() == place.size() || place.ends_with(L'\\') || path[place.size()] == L'\\';
+}
+
+// The directories of a network that did not answer in this run. A path at or under one of them
+// is not asked again, nor anything on a drive where two did not answer: each call that does not
+// answer leaves a thread waiting on the network for good.
+class StallMemory {
+ public:
+  bool skip(std::wstring_view drive, std::wstring_view path) const {
+    if (stallsOn(drive) >= 2) return true;
+    return std::any_of(stalls_.begin(), stalls_.end(),
+                       [path](const Stall& stall) { return isAtOrUnder(path, stall.path); });
+  }
+
+  void add(std::wstring_view drive, std::wstring_view path) {
+    stalls_.push_back({std::wstring(drive), std::wstring(path)});
+  }
+
+  // Whether the search already noted a directory of `drive` that did not answer; the ones
+  // skipped at once after it are not noted each.
+  bool noted(std::wstring_view drive) const {
+    return std::any_of(notedDrives_.begin(), notedDrives_.end(),
+                       [drive](const std::wstring& d) { return sameName(d, drive); });
+  }
+  void setNoted(std::wstring_view drive) {
+    if (!noted(drive)) notedDrives_.emplace_back(drive);
+  }
+
+ private:
+  struct Stall {
+    std::wstring drive;
+    std::wstring path;
+  };
+  int stallsOn(std::wstring_view drive) const {
+    return static_cast<int>(std::count_if(stalls_.begin(), stalls_.end(), [drive](const Stall& s) {
+      return sameName(s.drive, drive);
+    }));
+  }
+  std::vector<Stall> stalls_;
+  std::vector<std::wstring> notedDrives_;
+};
+
 class WindowsFileSystem final : public FileSystem {
  public:
   WindowsFileSystem(unsigned codePage, const WindowsOptions& options)
@@ -104,7 +146,7 @@ class WindowsFileSystem final : public FileSystem {
   // On a network drive the listing runs on a thread of its own, bounded by the directory's limit;
   // the entries are delivered here once it has answered.
   Listing listCurrent(ListingSink& sink) override {
-    if (stalled_) return Listing::kTimedOut;
+    if (stalled_ != Listing::kListed) return stalled_;
     std::wstring current = readCurrentDir();
     auto found = std::make_shared<FoundEntries>();
     std::wstring pattern = current + (current.ends_with(L'\\') ? L"*" : L"\\*");
@@ -114,28 +156,37 @@ class WindowsFileSystem final : public FileSystem {
             if (stalls) waitForever();
             findEntries(pattern, *found);
           })) {
+        noteStall(current);
         return Listing::kTimedOut;
       }
     } else {
       findEntries(pattern, *found);
     }
-    ReparseResolver resolver;
+    ReparseResolver resolver(*this, current);
     for (const WIN32_FIND_DATAW& data : found->entries) deliver(data, sink, resolver);
     return found->outcome;
   }
 
   // On a network drive, the directory is first looked at on a thread of its own: one that does
   // not answer in time counts as entered, and its listing says so.
+  // One at or under a directory that did not answer before is not asked again: the first of
+  // its drive with the note of a directory that does not answer, the others without.
   bool changeDir(const char* path) override {
-    stalled_ = false;
+    stalled_ = Listing::kListed;
     std::wstring full = toWide(drive_ + path);
     if (mayStall(full)) {
+      if (stalls_.skip(driveKey(), full)) {
+        stalled_ = stalls_.noted(driveKey()) ? Listing::kUnreadable : Listing::kTimedOut;
+        stalls_.setNoted(driveKey());
+        return true;
+      }
       bool stalls = stallsForTests(full);
       if (!callWithin(options_.directoryMs, [full, stalls] {
             if (stalls) waitForever();
             GetFileAttributesW(full.c_str());
           })) {
-        stalled_ = true;
+        noteStall(full);
+        stalled_ = Listing::kTimedOut;
         return true;
       }
     }
@@ -147,7 +198,7 @@ class WindowsFileSystem final : public FileSystem {
   // Not asked of a network drive, where opening it could stall, nor of a directory that did not
   // answer (the process still stands in its parent).
   bool currentIdentity(DirectoryIdentity& id) override {
-    if (remote_ || stalled_) return false;
+    if (remote_ || stalled_ != Listing::kListed) return false;
     HANDLE h = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -175,7 +226,7 @@ class WindowsFileSystem final : public FileSystem {
     const wchar_t drive[] = {static_cast<wchar_t>(letter), L':', L'\0'};
     drive_ = std::string{letter, ':'};
     remote_ = isRemoteDrive(letter);
-    stalled_ = false;
+    stalled_ = Listing::kListed;
     // To that drive's own current directory; the root comes next. A network drive is not
     // entered here: its root is, through changeToRoot, within the limit.
     if (!remote_) SetCurrentDirectoryW(drive);
@@ -189,6 +240,47 @@ class WindowsFileSystem final : public FileSystem {
   }
 
  private:
+  // Reparse points found in a listing, opened only when the search asks about their name; on a
+  // network, within the limit: one that does not answer is neither kept nor asked again.
+  class ReparseResolver final : public EntryResolver {
+   public:
+    ReparseResolver(WindowsFileSystem& fs, const std::wstring& current)
+        : fs_(fs), current_(current) {}
+
+    EntryKind resolve(std::string_view name) override {
+      std::wstring full =
+          current_ + (current_.ends_with(L'\\') ? L"" : L"\\") + toWide(std::string(name));
+      if (!fs_.mayStall(full)) {
+        return opensAsDirectory(full.c_str()) ? EntryKind::kDirectory : EntryKind::kOther;
+      }
+      if (fs_.stalls_.skip(fs_.driveKey(), full)) return EntryKind::kOther;
+      auto isDirectory = std::make_shared<bool>(false);
+      bool stalls = fs_.stallsForTests(full);
+      if (!callWithin(fs_.options_.directoryMs, [full, isDirectory, stalls] {
+            if (stalls) waitForever();
+            *isDirectory = opensAsDirectory(full.c_str());
+          })) {
+        fs_.noteStall(full);
+        return EntryKind::kUnknown;  // the search notes it
+      }
+      return *isDirectory ? EntryKind::kDirectory : EntryKind::kOther;
+    }
+
+   private:
+    WindowsFileSystem& fs_;
+    const std::wstring& current_;
+  };
+
+  // The drive a path of this process lies on, as the memory of stalls counts them; a network
+  // path without a drive letter counts as one drive.
+  std::wstring driveKey() const { return toWide(drive_); }
+
+  // The search notes each one that did not answer; the ones skipped at once after it are not.
+  void noteStall(std::wstring_view path) {
+    stalls_.add(driveKey(), path);
+    stalls_.setNoted(driveKey());
+  }
+
   void deliver(const WIN32_FIND_DATAW& data, ListingSink& sink, EntryResolver& resolver) const {
     DWORD attributes = data.dwFileAttributes;
     if ((attributes & kNotListed) != 0) return;
@@ -229,8 +321,11 @@ class WindowsFileSystem final : public FileSystem {
   WindowsOptions options_;
   std::string
       drive_;  // "C:" for the current drive; empty when the process started on a network path
-  bool remote_ = false;   // the current drive is on a network
-  bool stalled_ = false;  // the directory last entered did not answer in time
+  bool remote_ = false;  // the current drive is on a network
+  // How the listing of the directory last entered ends without asking: kListed to ask it, or
+  // kTimedOut (noted) or kUnreadable (not) when it did not answer in time or was skipped.
+  Listing stalled_ = Listing::kListed;
+  StallMemory stalls_;
 };
 
 }  // namespace
