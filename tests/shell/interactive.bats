@@ -134,7 +134,7 @@ z projects src; echo "ok:$?:$PWD"' ;;
   case $DIRHOP_TEST_SHELL in
     bash) code='. "$FILE"
 f=$(complete -p z | sed "s/.*-F \([^ ]*\) .*/\1/")
-for line in "z projects sr" "z h:" "zi projects sr"; do
+for line in "z projects sr" "z h:" "zi projects sr" "z projects ** sr"; do
   COMP_LINE=$line COMP_POINT=${#line}
   COMPREPLY=()
   "$f" "${line%% *}"
@@ -143,13 +143,13 @@ done' ;;
     zsh) code='autoload -Uz compinit && compinit -u -D
 . "$FILE"
 compadd() { shift $(( ${@[(i)--]} )); print -rl -- "$@" }
-for line in "z projects sr" "z h:" "zi projects sr"; do
+for line in "z projects sr" "z h:" "zi projects sr" "z projects ** sr"; do
   words=(${(z)line}) CURRENT=${#${(z)line}}
   $_comps[$words[1]]
   print -r -- --
 done' ;;
     fish) code='source $FILE
-for line in "z projects sr" "z h:" "zi projects sr"
+for line in "z projects sr" "z h:" "zi projects sr" "z projects ** sr"
   complete -C $line | string replace -r "\t.*" ""
   printf "%s\n" --
 end' ;;
@@ -160,11 +160,18 @@ end' ;;
   # fish shows only the best kind of match it finds: names that begin with the word.
   [ "$DIRHOP_TEST_SHELL" = fish ] && names=$'src\nsrv'
 
+  # ** spans levels: srx lies one level deeper.
+  local spanning=$'src\nsrv\nmy src\nsrx'
+  [ "$DIRHOP_TEST_SHELL" = bash ] && spanning=$'src\nsrv\nmy\\ src\nsrx'
+  [ "$DIRHOP_TEST_SHELL" = fish ] && spanning=$'src\nsrv\nsrx'
+
   # No name twice (src is reached twice), nothing for a drive, the same for zi.
   [ "$output" = "$names
 --
 --
 $names
+--
+$spanning
 --" ] || { printf 'got:\n%s\nscreen:\n%s\n' "$output" "$(cat "$T/.screen")"; return 1; }
 }
 
