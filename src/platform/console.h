@@ -2,6 +2,7 @@
 // command alone to standard output.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -25,6 +26,11 @@ class Console {
 
   // True when the screen is a terminal, where a line can be drawn and taken back.
   virtual bool screenIsTerminal() { return false; }
+
+  // A line `width` columns wide stands drawn on the screen, the cursor at its start; 0 when none
+  // does. Should the process be ended by a signal (an interrupt from the keyboard, a hang-up, a
+  // termination) while one does, the console covers it with blanks on the way out.
+  virtual void lineShown(std::size_t width) { (void)width; }
 
   // The search has entered `entered` directories so far, on drive `drive` ('\0' when no drive is
   // in use). Called for every directory entered: it must cost next to nothing.

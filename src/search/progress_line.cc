@@ -37,14 +37,16 @@ void ProgressLine::progress(char drive, long entered) {
   // where any other text is written over it.
   std::size_t shown = text.size();
   if (shown < width_) text.append(width_ - shown, ' ');
-  inner_.screen("\r" + text + "\r");
   width_ = std::max(width_, shown);
+  inner_.lineShown(width_);  // before it shows: an interrupt at any moment finds it covered
+  inner_.screen("\r" + text + "\r");
   drawnAt_ = now;
 }
 
 void ProgressLine::takeBack() {
   if (width_ == 0) return;
   inner_.screen(std::string(width_, ' ') + "\r");
+  inner_.lineShown(0);
   width_ = 0;
 }
 

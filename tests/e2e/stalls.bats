@@ -186,6 +186,25 @@ no_answers() {
   [ "$(printf '%s' "$err" | grep -c 'no answer')" -eq 2 ] || { echo "$err"; return 1; }
 }
 
+@test "a signal that ends the run while the progress line shows covers it on the way out" {
+  mkdir -m 700 "$T/run"  # no record of earlier stalls
+  export DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_TIMEOUT=20000 DIRHOP_DRIVE_M=$T/m \
+    XDG_RUNTIME_DIR=$T/run
+  # The root is entered and its line drawn; then the search waits on q1, and is interrupted.
+  printf 'echo $$ >"%s.pid"; exec "%s/z" m: q1 tgt >/dev/null\n' "$T" "$T" >"$T.run"
+  script -qfec "sh $T.run; echo \"[exit \$?]\"" /dev/null >"$T.screen" </dev/null &
+  for _ in $(seq 100); do grep -q 'entered' "$T.screen" 2>/dev/null && break; sleep 0.1; done
+  # (A job started with & ignores interrupts, as it would Ctrl-C: a termination stands in.)
+  kill -TERM "$(cat "$T.pid")"
+  wait
+  drawn=$'\r''dirhop: searching M: 1 directories entered'$'\r'
+  screen=$(cat "$T.screen")
+  # Blanks over the line, and nothing else from the program (what follows is the shell's).
+  [[ "$screen" == "$drawn"$'\r'"$(printf '%*s' $((${#drawn} - 2)) '')"$'\r'[![:space:]]* ]] ||
+    { od -c "$T.screen"; return 1; }
+  [[ "$screen" == *'[exit 143]'* ]]
+}
+
 @test "a drive root that does not answer is a drive that cannot be entered, and the next drive is searched" {
   mkdir -p h/abc
   ln -s "$T/m/p1/q2" klink

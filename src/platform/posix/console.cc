@@ -3,13 +3,63 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 namespace dirhop {
 namespace {
+
+// The line drawn on the screen, for a signal that ends the process while it stands: how wide it
+// is (0: none), where it is, and which process drew it (a helper forked from this one inherits
+// the handler, but not the screen).
+std::atomic<int> shownWidth{0};
+std::atomic<int> shownFd{-1};
+std::atomic<pid_t> shownBy{0};
+
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// Covers the line with blanks, then lets the signal end the process as it would have.
+extern "C" void coverLineAndEnd(int signal) {
+  int width = shownWidth.load();
+  int fd = shownFd.load();
+  if (width > 0 && fd >= 0 && getpid() == shownBy.load()) {
+    static const char blanks[] = "                                                                ";
+    int saved = errno;
+    ssize_t ignored = write(fd, "\r", 1);
+    for (int left = width; left > 0; left -= static_cast<int>(sizeof blanks - 1)) {
+      int n =
+          left < static_cast<int>(sizeof blanks - 1) ? left : static_cast<int>(sizeof blanks - 1);
+      ignored = write(fd, blanks, static_cast<std::size_t>(n));
+    }
+    ignored = write(fd, "\r", 1);
+    (void)ignored;
+    errno = saved;
+  }
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Once, on the first line drawn: a signal that the caller had set to be ignored stays ignored.
+void coverLineOnEndingSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  shownBy.store(getpid());
+  for (int signal : kEndingSignals) {
+    struct sigaction old {};
+    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction cover {};
+    cover.sa_handler = coverLineAndEnd;
+    sigemptyset(&cover.sa_mask);
+    cover.sa_flags = SA_RESTART;
+    sigaction(signal, &cover, nullptr);
+  }
+}
 
 bool writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -42,6 +92,14 @@ class PosixConsole final : public Console {
   bool outputIsTerminal() override { return isatty(STDOUT_FILENO) == 1; }
 
   bool screenIsTerminal() override { return isatty(screenFd()) == 1; }
+
+  void lineShown(std::size_t width) override {
+    if (width > 0) {
+      shownFd.store(screenFd());
+      coverLineOnEndingSignals();
+    }
+    shownWidth.store(static_cast<int>(width));
+  }
 
  private:
   // Opened on the first call.
