@@ -247,6 +247,18 @@ tmux_wait() {
   return 1
 }
 
+# tmux_wait_gone TEXT: waits (up to 10 s) until the screen no longer shows TEXT.
+tmux_wait_gone() {
+  local i
+  for i in $(seq 100); do
+    [[ $(tmux_screen) != *"$1"* ]] && return 0
+    sleep 0.1
+  done
+  echo "the screen still shows [$1]:"
+  tmux_screen
+  return 1
+}
+
 # tmux_pwd N: waits for s N and prints what it wrote.
 tmux_pwd() {
   local i
@@ -285,7 +297,8 @@ teardown_tmux() {
   [[ $screen != *searching* ]] || { echo "$screen"; teardown_tmux; return 1; }
   # Esc: nothing picked, status 1, the directory stays.
   tmux_type Escape
-  sleep 0.5 # a key typed at once after Esc would make it Alt and that key
+  # A key typed before the chooser has gone would make Esc an Alt of that key.
+  tmux_wait_gone "inside_it" || { teardown_tmux; return 1; }
   local st='$?'
   [ "$DIRHOP_TEST_SHELL" = fish ] && st='$status'
   tmux_type "echo st=$st; s 1" Enter
