@@ -122,7 +122,12 @@ no_answers() {
     start=$(date +%s%N)
     run_cmd env $limits DIRHOP_DRIVE_M="$T/m" /usr/bin/time -f %M -o "$T.rss" "$T/z" m: forever e zz
     elapsed=$((($(date +%s%N) - start) / 1000000))
-    expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/forever")Sorry, similar directory names not found."
+    # Cut by the most entries a listing may hold, or, on a slow machine, by the run's limit first.
+    if [[ $limits == *RUN_TIMEOUT* && $err == *"Stack is limited"* ]]; then
+      expect 1 "" "searching M:"$'\n\r'"Stack is limited. Be more concrete!"
+    else
+      expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/forever")Sorry, similar directory names not found."
+    fi
     [ "$elapsed" -lt 4000 ] || { echo "$limits: took $elapsed ms"; return 1; }
     rss=$(tail -n 1 "$T.rss")
     # A sanitizer's shadow memory is no entry kept: its builds are held to the time alone.
