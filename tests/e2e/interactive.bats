@@ -89,7 +89,8 @@ MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbr
   home=$(getent passwd "$(id -u)" | cut -d: -f6)
   [ -n "$home" ] && [ "$home" != / ] || skip "no home directory in the password database"
   [ -r "$home" ] && [ -x "$home" ] || skip "the home directory cannot be listed"
-  want=$(find "$home" -mindepth 1 -maxdepth 1 ! -name '.*' -xtype d -printf '%p/\n' | sort)
+  want=$(find "$home" -mindepth 1 -maxdepth 1 ! -name '.*' -xtype d -printf '%p\n' | sort)
+  [ -n "$want" ] || skip "the home directory of the password database holds no directory to find"
   set +e
   got=$(env -u HOME DIRHOP_INTERACTIVE=1 DIRHOP_MATCHES=all "$Z_SUBPRG" h: '*' 2>/dev/null </dev/null |
     tr '\0' '\n' | sort)
@@ -102,11 +103,14 @@ MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbr
   ! getent passwd 54321 >/dev/null || skip "user 54321 exists"
   mkdir -p abc
   chmod 755 "$T"
-  cmd=$(printf '%q ' env -u HOME DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_T="$T" "$Z_SUBPRG" h: t: ab)
+  # A copy the user may run, wherever the build lies (a home directory that is not open to all).
+  cp "$Z_SUBPRG" "$T/z_subprg"
+  chmod 755 "$T/z_subprg"
+  cmd=$(printf '%q ' env -u HOME DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_T="$T" "$T/z_subprg" h: t: ab)
   run_cmd setpriv --reuid=54321 --regid=54321 --clear-groups sh -c "$cmd"
   expect 0 "cd $T/abc" ""
   # Without the switch the list's H: is reported.
-  cmd=$(printf '%q ' env -u HOME DIRHOP_DRIVE_T="$T" "$Z_SUBPRG" h: t: ab)
+  cmd=$(printf '%q ' env -u HOME DIRHOP_DRIVE_T="$T" "$T/z_subprg" h: t: ab)
   run_cmd setpriv --reuid=54321 --regid=54321 --clear-groups sh -c "$cmd"
   expect 1 "" $'drive H: not found. Edit z.cmd and y.cmd!\n\r'
 }

@@ -118,9 +118,11 @@ no_answers() {
 }
 
 @test "a listing that never ends: the run's limit holds and the memory stays bounded" {
+  local peak=(/usr/bin/time -f %M -o "$T.rss")
+  [ -x /usr/bin/time ] || peak=()
   for limits in "DIRHOP_TIMEOUT=0 DIRHOP_RUN_TIMEOUT=3000" "DIRHOP_TIMEOUT=2000"; do
     start=$(date +%s%N)
-    run_cmd env $limits DIRHOP_DRIVE_M="$T/m" /usr/bin/time -f %M -o "$T.rss" "$T/z" m: forever e zz
+    run_cmd env $limits DIRHOP_DRIVE_M="$T/m" "${peak[@]}" "$T/z" m: forever e zz
     elapsed=$((($(date +%s%N) - start) / 1000000))
     # Cut by the most entries a listing may hold, or, on a slow machine, by the run's limit first.
     if [[ $limits == *RUN_TIMEOUT* && $err == *"Stack is limited"* ]]; then
@@ -129,12 +131,14 @@ no_answers() {
       expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/forever")Sorry, similar directory names not found."
     fi
     [ "$elapsed" -lt 4000 ] || { echo "$limits: took $elapsed ms"; return 1; }
+    [ "${#peak[@]}" -gt 0 ] || continue
     rss=$(tail -n 1 "$T.rss")
     # A sanitizer's shadow memory is no entry kept: its builds are held to the time alone.
     [ "${DIRHOP_TEST_SANITIZED:-0}" = 1 ] || [ "$rss" -le 65536 ] ||
       { echo "$limits: peak RSS $rss kB"; return 1; }
   done
   rm -f "$T.rss"
+  [ "${#peak[@]}" -gt 0 ] || skip "the memory bound needs /usr/bin/time (package time); the time limits held"
 }
 
 @test "however often a search meets the directories of a dead mount, at most two helpers stay stuck" {

@@ -14,11 +14,16 @@ setup_file() {
   W=$(mktemp -d /tmp/dirhop-quick-start.XXXXXX)
   README=$DIRHOP_SOURCE/README.md
   [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null || return 0
-  # The first command, in a copy of the checkout as git sees it (no build trees).
+  # The first command, in a copy of the checkout as git sees it, or of the source tree where it is
+  # no checkout (a tarball); no build trees.
   mkdir "$W/src"
-  git -C "$DIRHOP_SOURCE" ls-files -z --cached --others --exclude-standard |
-    (cd "$DIRHOP_SOURCE" && xargs -0 tar -cf - --no-recursion --ignore-failed-read) |
-    tar -xf - -C "$W/src"
+  if git -C "$DIRHOP_SOURCE" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$DIRHOP_SOURCE" ls-files -z --cached --others --exclude-standard |
+      (cd "$DIRHOP_SOURCE" && xargs -0 tar -cf - --no-recursion --ignore-failed-read) |
+      tar -xf - -C "$W/src"
+  else
+    tar -C "$DIRHOP_SOURCE" --exclude='./build*' -cf - . | tar -xf - -C "$W/src"
+  fi
   local build
   build=$(quick_start_block 1)
   (cd "$W/src" && bash -c "$build") >"$W/build.log" 2>&1 || { cat "$W/build.log" >&3; return 1; }
