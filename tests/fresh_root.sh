@@ -66,6 +66,8 @@ in_root() {
   # shellcheck disable=SC2016 # the inner shell expands them
   unshare --mount --propagation private -- sh -euc '
     root=$1 user=$2 home=$3 cmd=$4
+    # The root a mount of its own, as on a real system, where a test may make a namespace of its own.
+    mount --bind "$root" "$root"
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"

@@ -14,6 +14,7 @@ setup_file() {
   W=$(mktemp -d /tmp/dirhop-quick-start.XXXXXX)
   README=$DIRHOP_SOURCE/README.md
   [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null || return 0
+  unshare --mount --propagation private -- true 2>/dev/null || return 0
   # The first command, in a copy of the checkout as git sees it, or of the source tree where it is
   # no checkout (a tarball); no build trees.
   mkdir "$W/src"
@@ -36,6 +37,8 @@ teardown_file() {
 setup() {
   [ "$(id -u)" -eq 0 ] || skip "needs root: the package and cmake --install go to a copy of /usr"
   command -v unshare >/dev/null || skip "unshare is not installed"
+  unshare --mount --propagation private -- true 2>/dev/null ||
+    skip "no mount namespace of its own can be made here (is / a mount point?)"
 }
 
 # The text of the Quick start section.
