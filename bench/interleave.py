@@ -61,15 +61,28 @@ for k, env in enumerate(environments):
         labels[k] = " ".join(changed) + " " + labels[k]
 
 times = [[] for _ in commands]
+statuses = [[] for _ in commands]
 for i in range(rounds):
     order = range(len(commands)) if i % 2 == 0 else reversed(range(len(commands)))
     for k in order:
         if cold:
             drop_caches()
         start = time.perf_counter()
-        subprocess.run(commands[k], env=environments[k], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        done = subprocess.run(commands[k], env=environments[k], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
         times[k].append(time.perf_counter() - start)
+        statuses[k].append(done.returncode)
+
+# A run that ended otherwise than most runs of its command (a start that failed, a crash) did not
+# do the work the others did: it is left out of the figures, and said.
+for k, (t, st) in enumerate(zip(times, statuses)):
+    usual = statistics.mode(st)
+    odd = [i for i, s in enumerate(st) if s != usual]
+    if odd:
+        print("interleave.py: %d of %d runs of `%s` ended with another status than %d (%s) and "
+              "are left out" % (len(odd), len(st), labels[k], usual,
+                                ", ".join(str(st[i]) for i in odd)), file=sys.stderr)
+        times[k] = [x for i, x in enumerate(t) if st[i] == usual]
 
 if not markdown:
     for label, t in zip(labels, times):
