@@ -203,7 +203,7 @@ no_answers() {
   printf 'echo $$ >"%s.pid"; exec "%s/z" m: q1 tgt >/dev/null\n' "$T" "$T" >"$T.run"
   script -qfec "sh $T.run; echo \"[exit \$?]\"" /dev/null >"$T.screen" </dev/null &
   for _ in $(seq 100); do grep -q 'entered' "$T.screen" 2>/dev/null && break; sleep 0.1; done
-  # (A job started with & ignores interrupts, as it would Ctrl-C: a termination stands in.)
+  # A job started with & ignores interrupts (Ctrl-C): a termination stands in for one.
   kill -TERM "$(cat "$T.pid")"
   wait
   drawn=$'\r''dirhop: searching M: 1 directories entered'$'\r'
