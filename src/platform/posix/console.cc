@@ -23,21 +23,24 @@ std::atomic<pid_t> shownBy{0};
 
 constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
+// A write from a signal handler: what does not reach the screen is lost, as it would be anyway.
+void putFromHandler(int fd, const char* text, std::size_t size) {
+  if (write(fd, text, size) < 0) return;
+}
+
 // Covers the line with blanks, then lets the signal end the process as it would have.
 extern "C" void coverLineAndEnd(int signal) {
   int width = shownWidth.load();
   int fd = shownFd.load();
   if (width > 0 && fd >= 0 && getpid() == shownBy.load()) {
     static const char blanks[] = "                                                                ";
+    constexpr int kBlanks = static_cast<int>(sizeof blanks - 1);
     int saved = errno;
-    ssize_t ignored = write(fd, "\r", 1);
-    for (int left = width; left > 0; left -= static_cast<int>(sizeof blanks - 1)) {
-      int n =
-          left < static_cast<int>(sizeof blanks - 1) ? left : static_cast<int>(sizeof blanks - 1);
-      ignored = write(fd, blanks, static_cast<std::size_t>(n));
+    putFromHandler(fd, "\r", 1);
+    for (int left = width; left > 0; left -= kBlanks) {
+      putFromHandler(fd, blanks, static_cast<std::size_t>(left < kBlanks ? left : kBlanks));
     }
-    ignored = write(fd, "\r", 1);
-    (void)ignored;
+    putFromHandler(fd, "\r", 1);
     errno = saved;
   }
   std::signal(signal, SIG_DFL);
