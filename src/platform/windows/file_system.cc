@@ -248,17 +248,20 @@ class WindowsFileSystem final : public FileSystem {
         : fs_(fs), current_(current) {}
 
     EntryKind resolve(std::string_view name) override {
-      std::wstring full =
-          current_ + (current_.ends_with(L'\\') ? L"" : L"\\") + toWide(std::string(name));
+      // Opened by its name in the current directory, as listed: the full path could pass the
+      // length a plain path may have where the name alone does not. The full path names it for
+      // the limit and the memory of stalls.
+      std::wstring relative = toWide(std::string(name));
+      std::wstring full = current_ + (current_.ends_with(L'\\') ? L"" : L"\\") + relative;
       if (!fs_.mayStall(full)) {
-        return opensAsDirectory(full.c_str()) ? EntryKind::kDirectory : EntryKind::kOther;
+        return opensAsDirectory(relative.c_str()) ? EntryKind::kDirectory : EntryKind::kOther;
       }
       if (fs_.stalls_.skip(fs_.driveKey(), full)) return EntryKind::kOther;
       auto isDirectory = std::make_shared<bool>(false);
       bool stalls = fs_.stallsForTests(full);
-      if (!callWithin(fs_.options_.directoryMs, [full, isDirectory, stalls] {
+      if (!callWithin(fs_.options_.directoryMs, [relative, isDirectory, stalls] {
             if (stalls) waitForever();
-            *isDirectory = opensAsDirectory(full.c_str());
+            *isDirectory = opensAsDirectory(relative.c_str());
           })) {
         fs_.noteStall(full);
         return EntryKind::kUnknown;  // the search notes it
