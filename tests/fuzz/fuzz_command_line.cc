@@ -39,7 +39,8 @@ Case readCase(ByteReader& in) {
   std::vector<std::string> dirs{"C:", "D:"};
   for (std::size_t n = in.pick(13); n > 0; --n) {
     std::string name = in.text(3, kNameBytes);
-    if (name.empty()) name = "a";
+    // A listing never holds "." or "..": the platform leaves them out.
+    if (name.empty() || name == "." || name == "..") name = "a";
     unsigned kind = in.chance(5) ? 0 : in.pick(6);
     std::string path = dirs[in.pick(dirs.size())] + "\\" + name;
     c.entries.push_back({path, kind});
