@@ -14,6 +14,28 @@
 namespace dirhop {
 namespace {
 
+TEST(HomeDirectoryOfTest, TakesTheFirstEntryOfTheUserFromThePasswordFile) {
+  struct Row {
+    const char* passwd;
+    unsigned long uid;
+    const char* home;
+  };
+  const Row rows[] = {
+      {"root:x:0:0:root:/root:/bin/sh\nann:x:1000:1000:Ann:/home/ann:/bin/sh\n", 1000, "/home/ann"},
+      {"root:x:0:0:root:/root:/bin/sh\nann:x:1000:1000:Ann:/home/ann:/bin/sh\n", 0, "/root"},
+      {"ann:x:1000:1000::/home/ann:/bin/sh", 1000, "/home/ann"},  // no line end after the last
+      {"a:x:1000:1:::\nb:x:1000:1::/b:\n", 1000, ""},             // the first entry holds none
+      {"a:x:10000:1::/a:\nb:x:100:1::/b:\n", 100, "/b"},          // an id is read whole
+      {"a:x:+100:1::/a:\nb:x:100x:1::/b:\nc:x::1::/c:\n", 100, ""},
+      {"short:x:100\nfine:x:100:1::/fine:\n", 100, ""},  // a line cut short holds no home
+      {"\n\n", 0, ""},
+      {"", 0, ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(homeDirectoryOf(row.passwd, row.uid), row.home) << row.passwd << " uid " << row.uid;
+  }
+}
+
 TEST(NormalizeLexicallyTest, ReadsAPathAsTheShellsLogicalCd) {
   struct Row {
     const char* path;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -45,6 +46,10 @@ PosixOptions posixOptions(const Settings& settings, const SteadyClock& clock,
 // The home directory of the user the process runs as, from the password database; empty when
 // there is none.
 std::string passwordHomeDirectory();
+
+// The home directory of user `uid` in `passwd`, text in the form of /etc/passwd: that of the
+// user's first entry, empty when there is none.
+std::string homeDirectoryOf(std::string_view passwd, unsigned long uid);
 
 // The real file system. Drive X is the directory named by DIRHOP_DRIVE_X; without a selected drive
 // the root is "/".
