@@ -2,15 +2,14 @@
 // The file /etc/passwd is read here, not through getpwuid: a statically linked program that asks
 // the C library would load the system's name-service modules, built for the shared C library,
 // and may crash in them. Users that only a directory service knows have HOME set by their login.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <string>
 #include <string_view>
 
 #include "platform/posix/platform.h"
+#include "platform/posix/text_file.h"
 
 namespace dirhop {
 namespace {
@@ -25,30 +24,11 @@ std::string_view field(std::string_view line, int index) {
   return line.substr(0, line.find(':'));
 }
 
-// The whole file at `path`; empty when it cannot be read. Read with the system's calls: the C++
-// file streams would add their locale set-up to the start of every run of a static program.
-std::string readWhole(const char* path) {
-  std::string text;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return text;
-}
-
 }  // namespace
 
 std::string homeDirectoryOf(std::string_view passwd, unsigned long uid) {
   while (!passwd.empty()) {
-    std::size_t lineEnd = passwd.find('\n');
-    std::string_view line = passwd.substr(0, lineEnd);
-    passwd.remove_prefix(lineEnd == std::string_view::npos ? passwd.size() : lineEnd + 1);
+    std::string_view line = takeLine(passwd);
     std::string_view id = field(line, 2);
     unsigned long value = 0;
     auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
@@ -60,6 +40,8 @@ std::string homeDirectoryOf(std::string_view passwd, unsigned long uid) {
   return "";
 }
 
-std::string passwordHomeDirectory() { return homeDirectoryOf(readWhole("/etc/passwd"), getuid()); }
+std::string passwordHomeDirectory() {
+  return homeDirectoryOf(readWholeFile("/etc/passwd"), getuid());
+}
 
 }  // namespace dirhop

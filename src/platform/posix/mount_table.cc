@@ -1,11 +1,10 @@
 #include "platform/posix/mount_table.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+
+#include "platform/posix/text_file.h"
 
 namespace dirhop {
 namespace {
@@ -81,24 +80,14 @@ bool isRemoteType(std::string_view type) {
 std::vector<Mount> parseMountInfo(std::string_view text) {
   std::vector<Mount> mounts;
   while (!text.empty()) {
-    std::size_t end = std::min(text.find('\n'), text.size());
     Mount mount;
-    if (parseLine(text.substr(0, end), mount)) mounts.push_back(std::move(mount));
-    text.remove_prefix(std::min(text.size(), end + 1));
+    if (parseLine(takeLine(text), mount)) mounts.push_back(std::move(mount));
   }
   return mounts;
 }
 
 std::vector<Mount> readMountTable() {
-  std::string text;
-  int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  char buffer[16 * 1024];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return parseMountInfo(text);
+  return parseMountInfo(readWholeFile("/proc/self/mountinfo"));
 }
 
 bool liesUnder(std::string_view path, std::string_view point) {

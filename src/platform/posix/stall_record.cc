@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/posix/mount_table.h"
+#include "platform/posix/text_file.h"
 
 namespace dirhop {
 namespace {
@@ -119,17 +120,11 @@ bool StallRecord::stillStuck(const Stall& stall) {
 
 // The stalls written in the record `fd` whose helper is still stuck.
 std::vector<StallRecord::Stall> StallRecord::readStuck(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; text.size() < kMostRead && (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+  std::string text = readAll(fd, kMostRead);
   std::vector<Stall> stuck;
   std::string_view rest = text;
   while (!rest.empty()) {  // each line: PID START DEVICE PATH
-    std::size_t end = std::min(rest.find('\n'), rest.size());
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(std::min(rest.size(), end + 1));
+    std::string_view line = takeLine(rest);
     Stall stall;
     if (number(line, stall.pid) && number(line, stall.start) && number(line, stall.device)) {
       stall.path = unescaped(line);
