@@ -67,8 +67,14 @@ run_z() {
   [ "$out" = "" ]
 }
 
+# big_tree: changes to a tree of 120 directories of 120 (14,400, past the budget), made once for
+# the suites that search it (tests/e2e/trees.sh); without DIRHOP_TEST_TREES, made here.
+big_tree() {
+  cd "$("$BATS_TEST_DIRNAME/trees.sh" "${DIRHOP_TEST_TREES:-$T/trees}")/budget"
+}
+
 @test "budget message after 13,743 steps" {
-  for i in $(seq 1 120); do mkdir -p "a$i"; (cd "a$i" && mkdir $(seq -f 'b%g' 1 120)); done
+  big_tree
   run_z .a b zz
   [ "$status" -eq 1 ]
   [ "$err" = "Stack is limited. Be more concrete!" ]
@@ -239,7 +245,7 @@ $T/side/c" ]
 }
 
 @test "globstar: the budget ends a search that spans levels" {
-  for i in $(seq 1 120); do mkdir -p "a$i"; (cd "a$i" && mkdir $(seq -f 'b%g' 1 120)); done
+  big_tree
   DIRHOP_GLOBSTAR=1 run_z .'**' zz
   [ "$status" -eq 1 ]
   [ "$err" = "Stack is limited. Be more concrete!" ]

@@ -13,27 +13,46 @@ teardown() { common_teardown; }
   : "${DIRHOP_TEST_SHELL:?DIRHOP_TEST_SHELL must name the shell}"
   hostile_names
   [ "$(printf %s "${NAMES[${#NAMES[@]} - 1]}" | wc -c)" -eq 255 ]
-  i=0
-  sh=$DIRHOP_TEST_SHELL
+  local sh=$DIRHOP_TEST_SHELL i=0 name abbrev abbrevs=() dirs=()
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
-    dir="$T/case$i"
-    mkdir -p "$dir/$name"
+    dirs+=("$T/case$i/$name")
     # An abbreviation may not hold a backslash: the part in front of the first one. One that
     # begins with * admits every name, so it gets no decoys.
     abbrev=${name%%\\*}
-    [[ $abbrev == \** ]] || mkdir -p "$dir/a" "$dir/ab"
-    rm -f "$T/pwd"
-    run_cmd "$sh" -c 'cd "$1" && eval "$("$0" ".$2")" && printf %s "$PWD" >"$3"' \
-      "$Z_SUBPRG" "$dir" "$abbrev" "$T/pwd"
-    seen=$(cat "$T/pwd" 2>/dev/null; printf x); seen=${seen%x}
-    if [ "$status" -ne 0 ] || [ "$err" != "" ] || [ "$seen" != "$dir/$name" ]; then
-      printf '%s, name %q: status %s, err %q, $PWD %q\n' "$sh" "$name" "$status" "$err" "$seen"
-      return 1
-    fi
-    if [ -n "$(find "$T" -name marker)" ]; then
-      printf '%s, name %q: a marker file was created\n' "$sh" "$name"
-      return 1
+    [[ $abbrev == \** ]] || dirs+=("$T/case$i/a" "$T/case$i/ab")
+    abbrevs+=("$abbrev")
+  done
+  mkdir -p "${dirs[@]}"
+  # One shell for the whole table: each name's eval in a subshell of its own, which writes its
+  # $PWD, status and screen to out/N.
+  mkdir "$T/out"
+  # shellcheck disable=SC2016 # the shell under test expands them
+  run_cmd "$sh" -c 'z=$1 t=$2 i=0
+shift 2
+for abbrev do
+  i=$((i + 1))
+  (cd "$t/case$i" && eval "$("$z" ".$abbrev")" && printf %s "$PWD" >"$t/out/$i.pwd") 2>"$t/out/$i.err"
+  printf %s "$?" >"$t/out/$i.status"
+done' sh "$Z_SUBPRG" "$T" "${abbrevs[@]}"
+  [ "$status" -eq 0 ] && [ "$err" = "" ] || { echo "$sh: status $status, err $err"; return 1; }
+  local seen rerr rstatus failed=0
+  i=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    # read -d '': the whole file, byte for byte, without a process.
+    seen='' rerr='' rstatus=''
+    IFS= read -r -d '' seen <"$T/out/$i.pwd" || :
+    IFS= read -r -d '' rerr <"$T/out/$i.err" || :
+    IFS= read -r -d '' rstatus <"$T/out/$i.status" || :
+    if [ "$rstatus" != 0 ] || [ "$rerr" != "" ] || [ "$seen" != "$T/case$i/$name" ]; then
+      printf '%s, name %q: status %s, err %q, $PWD %q\n' "$sh" "$name" "$rstatus" "$rerr" "$seen"
+      failed=1
     fi
   done
+  # A name that ran something left a marker where it ran: its case folder tells which.
+  local ran
+  ran=$(find "$T" -name marker)
+  [ -z "$ran" ] || { printf '%s: a marker file was created: %s\n' "$sh" "$ran"; failed=1; }
+  [ "$failed" -eq 0 ]
 }

@@ -58,9 +58,11 @@ MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbr
 }
 
 @test "a large tree: redrawn while it runs, taken back before the budget message" {
-  # 13,800 directories: the whole budget, which takes longer than a redrawing's pause.
-  mkdir -p d{1..120}/e{1..115}
-  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_DRIVE_T=$T" t: d e zz
+  # 14,400 directories, made once (tests/e2e/trees.sh): the whole budget, which takes longer than
+  # a redrawing's pause.
+  local trees
+  trees=$("$BATS_TEST_DIRNAME/trees.sh" "${DIRHOP_TEST_TREES:-$T/trees}")
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_DRIVE_T=$trees/budget" t: a b zz
   [ "$result" = "" ]
   budget=$'Stack is limited. Be more concrete![exit 1]\r\n'
   [[ "$screen" == "$(line 'T: ' 1)"*"$budget" ]] || { printf 'screen %q\n' "${screen:0:300}"; return 1; }

@@ -61,8 +61,8 @@ teardown() { common_teardown; }
 }
 
 @test "the run's limit ends a search that reads one huge directory again and again" {
-  mkdir d
-  (cd d && seq -f 'f%g' 1 20000 | xargs touch && ln -s . l1 && ln -s . l2)
+  # d: 20,000 files and two links to itself, made once (tests/e2e/trees.sh).
+  cd "$("$BATS_TEST_DIRNAME/trees.sh" "${DIRHOP_TEST_TREES:-$T/trees}")/listing"
   start=$(date +%s%N)
   DIRHOP_RUN_TIMEOUT=300 run_z .d $(printf 'l %.0s' $(seq 14)) zz
   elapsed=$((($(date +%s%N) - start) / 1000000))

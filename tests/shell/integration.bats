@@ -37,7 +37,8 @@ setup() {
 
   # The driver: loads the file, changes to $START, runs $FUNC (z, y, or none) with its own
   # arguments, and records the status, $PWD, DIRHOP_DRIVE_H and what the jump left behind.
-  DRIVER=$T/.driver
+  DRIVER=$BATS_FILE_TMPDIR/.driver LOOP=$BATS_FILE_TMPDIR/.loop
+  [ ! -e "$LOOP" ] || return 0 # both written once for the file's tests
   case $FAMILY in
     sh) cat >"$DRIVER" <<'EOF'
 . "$FILE"
@@ -141,6 +142,285 @@ def --env --wrapped main [...args] {
 EOF
       ;;
   esac
+
+  # The loop: the rows of a table in one shell (row and run_rows below). Each row arrives as the
+  # words BEFORE START FUNC NVARS (NAME VALUE)... NARGS ARG...: the shell changes to BEFORE (when
+  # not empty) and then to START, exports the variables, runs FUNC with the arguments, records as
+  # the driver does in $OUT/N, and unsets the variables. Before row N it writes \001N\001 to the
+  # screen, where run_rows cuts it; after the row, $OUT/N/done. Rows before $ROW_FROM are passed
+  # over (run_rows goes on after a row that ended the shell).
+  case $FAMILY in
+    sh) cat >"$LOOP" <<'EOF'
+. "$FILE"
+n=0
+while [ "$#" -gt 0 ]; do
+  n=$((n + 1))
+  before_dir=$1 start=$2 func=$3 nvars=$4
+  shift 4
+  names=
+  while [ "$nvars" -gt 0 ]; do
+    [ "$n" -lt "$ROW_FROM" ] || export "$1=$2"
+    names="$names $1"
+    shift 2
+    nvars=$((nvars - 1))
+  done
+  nargs=$1 call='"$func"' k=1
+  shift
+  while [ "$k" -le "$nargs" ]; do call="$call \"\${$k}\"" k=$((k + 1)); done
+  if [ "$n" -ge "$ROW_FROM" ]; then
+    r=$OUT/$n
+    printf '\001%s\001' "$n" >&2
+    if [ -n "$before_dir" ]; then cd -- "$before_dir" || exit 99; fi
+    cd -- "$start" || exit 99
+    before=$-
+    eval "$call"
+    st=$?
+    printf '%s' "$st" >"$r/status"
+    printf '%s' "$PWD" >"$r/pwd"
+    if [ -n "${DIRHOP_DRIVE_H+set}" ]; then printf '%s' "$DIRHOP_DRIVE_H" >"$r/drive_h"; unset DIRHOP_DRIVE_H; fi
+    if [ "$before" != "$-" ]; then printf 'options %s -> %s\n' "$before" "$-" >>"$r/left"; fi
+    for v in _dirhop_out _dirhop_list _dirhop_word _dirhop_status _dirhop_glob_was_off; do
+      eval "if [ -n \"\${$v+set}\" ]; then echo $v >>\"\$r/left\"; unset $v; fi"
+    done
+    [ -z "$names" ] || eval "unset $names" # (zsh splits no unquoted word)
+    : >"$r/done"
+  fi
+  shift "$nargs"
+done
+EOF
+      ;;
+    fish) cat >"$LOOP" <<'EOF'
+source $FILE
+set -l n 0
+set -l i 1
+while test $i -le (count $argv)
+  set n (math $n + 1)
+  set -l before_dir $argv[$i]
+  set -l start $argv[(math $i + 1)]
+  set -l func $argv[(math $i + 2)]
+  set -l nvars $argv[(math $i + 3)]
+  set i (math $i + 4)
+  set -l names
+  while test $nvars -gt 0
+    test $n -lt $ROW_FROM; or set -gx $argv[$i] $argv[(math $i + 1)]
+    set -a names $argv[$i]
+    set i (math $i + 2)
+    set nvars (math $nvars - 1)
+  end
+  set -l nargs $argv[$i]
+  set i (math $i + 1)
+  set -l args
+  test $nargs -gt 0; and set args $argv[$i..(math $i + $nargs - 1)]
+  set i (math $i + $nargs)
+  test $n -lt $ROW_FROM; and continue
+  set -l r $OUT/$n
+  printf '\001%s\001' $n >&2
+  if test -n "$before_dir"
+    cd $before_dir; or exit 99
+  end
+  cd $start; or exit 99
+  $func $args
+  set -l st $status
+  printf '%s' $st >$r/status
+  printf '%s' $PWD >$r/pwd
+  if set -q DIRHOP_DRIVE_H
+    printf '%s' $DIRHOP_DRIVE_H >$r/drive_h
+    set -e DIRHOP_DRIVE_H
+  end
+  for v in (set -n | string match -r '^_*dirhop')
+    echo $v >>$r/left
+    set -e $v
+  end
+  for v in $names
+    set -e $v
+  end
+  true >$r/done
+end
+EOF
+      ;;
+    elvish) cat >"$LOOP" <<'EOF'
+use dirhop
+var a = $args
+var i = (num 0)
+var n = (num 0)
+var from = (num $E:ROW_FROM)
+while (< $i (count $a)) {
+  set n = (+ $n 1)
+  var before-dir start func = $a[$i] $a[(+ $i 1)] $a[(+ $i 2)]
+  var nvars = (num $a[(+ $i 3)])
+  set i = (+ $i 4)
+  var names = []
+  while (> $nvars 0) {
+    if (>= $n $from) { set-env $a[$i] $a[(+ $i 1)] }
+    set names = [$@names $a[$i]]
+    set i = (+ $i 2)
+    set nvars = (- $nvars 1)
+  }
+  var nargs = (num $a[$i])
+  set i = (+ $i 1)
+  var fargs = $a[$i..(+ $i $nargs)]
+  set i = (+ $i $nargs)
+  if (>= $n $from) {
+    var r = $E:OUT/$n
+    print "\x01"$n"\x01" >&2
+    if (!=s $before-dir '') { cd $before-dir }
+    cd $start
+    var st = 0
+    try { (if (==s $func z) { put $dirhop:z~ } else { put $dirhop:y~ }) $@fargs } catch e {
+      set st = 127
+      try { set st = $e[reason][exit-status] } catch { }
+    }
+    print $st > $r/status
+    print $pwd > $r/pwd
+    if (has-env DIRHOP_DRIVE_H) { print $E:DIRHOP_DRIVE_H > $r/drive_h; unset-env DIRHOP_DRIVE_H }
+    for name $names { unset-env $name }
+    print > $r/done
+  }
+}
+EOF
+      ;;
+    xonsh) cat >"$LOOP" <<'EOF'
+source $FILE
+import sys
+_a = $ARGS[1:]
+_i = 0
+_n = 0
+while _i < len(_a):
+    _n += 1
+    _before, _start, _func, _nvars = _a[_i], _a[_i + 1], _a[_i + 2], int(_a[_i + 3])
+    _i += 4
+    _names = _a[_i:_i + 2 * _nvars:2]
+    _values = _a[_i + 1:_i + 2 * _nvars:2]
+    _i += 2 * _nvars
+    _nargs = int(_a[_i])
+    _args = _a[_i + 1:_i + 1 + _nargs]
+    _i += 1 + _nargs
+    if _n < int($ROW_FROM):
+        continue
+    for _name, _value in zip(_names, _values):
+        ${...}[_name] = _value
+    _r = $OUT + "/" + str(_n)
+    sys.stdout.flush()
+    sys.stderr.write("\x01" + str(_n) + "\x01")
+    sys.stderr.flush()
+    if _before:
+        cd @(_before)
+    cd @(_start)
+    _st = aliases[_func](_args)
+    sys.stdout.flush()
+    sys.stderr.flush()
+    with open(_r + "/status", "w") as _f:
+        _f.write(str(_st or 0))
+    with open(_r + "/pwd", "wb") as _f:
+        _f.write($PWD.encode("utf-8", "surrogateescape"))
+    if "DIRHOP_DRIVE_H" in ${...}:
+        with open(_r + "/drive_h", "w") as _f:
+            _f.write($DIRHOP_DRIVE_H)
+        del $DIRHOP_DRIVE_H
+    for _name in _names:
+        del ${...}[_name]
+    open(_r + "/done", "w").close()
+EOF
+      ;;
+    tcsh) # tcsh reads the drive variables when the file is loaded: it is loaded again for each
+      # row, after the row's variables. No marks: run_rows gives it a shell per row (and each
+      # row's results go to $OUT/(N + $ROW_BASE)).
+      cat >"$LOOP" <<'EOF'
+set n = 0
+set i = 1
+while ($i <= $#argv)
+  @ n++
+  set before_dir = $argv[$i]:q
+  @ j = $i + 1
+  set start = $argv[$j]:q
+  @ j = $i + 2
+  set func = $argv[$j]:q
+  @ j = $i + 3
+  set nvars = $argv[$j]
+  @ i = $i + 4
+  set names = ()
+  while ($nvars > 0)
+    @ j = $i + 1
+    if ($n >= $ROW_FROM) setenv $argv[$i] $argv[$j]:q
+    set names = ($names:q $argv[$i])
+    @ i = $i + 2
+    @ nvars--
+  end
+  set nargs = $argv[$i]
+  @ i++
+  set fargs = ()
+  if ($nargs > 0) then
+    @ j = $i + $nargs - 1
+    set fargs = ($argv[$i-$j]:q)
+  endif
+  @ i = $i + $nargs
+  if ($n >= $ROW_FROM) then
+    @ rn = $n + $ROW_BASE
+    set r = $OUT/$rn
+    source $FILE:q
+    if ("x$before_dir" != x) cd $before_dir:q
+    cd $start:q
+    switch ($func)
+    case z:
+      z $fargs:q
+      breaksw
+    case y:
+      y $fargs:q
+      breaksw
+    endsw
+    printf '%s' 0 >$r/status
+    printf '%s' $cwd:q >$r/pwd
+    if ($?DIRHOP_DRIVE_H) then
+      printf '%s' $DIRHOP_DRIVE_H:q >$r/drive_h
+      unsetenv DIRHOP_DRIVE_H
+    endif
+    set | grep '^_dirhop' >>$r/left
+    foreach v ($names:q)
+      unsetenv $v
+    end
+    printf '' >$r/done
+  endif
+end
+EOF
+      ;;
+    nu) printf 'source %s\n' "'$FILE'" >"$LOOP"
+      cat >>"$LOOP" <<'EOF'
+def --env --wrapped main [...a] {
+  mut i = 0
+  mut n = 0
+  let from = ($env.ROW_FROM | into int)
+  while $i < ($a | length) {
+    $n += 1
+    let before = ($a | get $i)
+    let start = ($a | get ($i + 1))
+    let func = ($a | get ($i + 2))
+    let nvars = ($a | get ($i + 3) | into int)
+    $i += 4
+    let pairs = ($a | skip $i | first (2 * $nvars) | chunks 2)
+    $i += 2 * $nvars
+    let nargs = ($a | get $i | into int)
+    let args = ($a | skip ($i + 1) | first $nargs)
+    $i += 1 + $nargs
+    if $n < $from { continue }
+    for p in $pairs { load-env {($p | get 0): ($p | get 1)} }
+    let r = $"($env.OUT)/($n)"
+    print -e -n $"\u{1}($n)\u{1}"
+    if $before != "" { cd $before }
+    cd $start
+    let st = (try {
+      if $func == z { z ...$args } else if $func == y { y ...$args } else { zi ...$args }
+      0
+    } catch { $env.LAST_EXIT_CODE })
+    $st | into string | save -f $"($r)/status"
+    $env.PWD | save -f $"($r)/pwd"
+    if "DIRHOP_DRIVE_H" in $env { $env.DIRHOP_DRIVE_H | save -f $"($r)/drive_h"; hide-env DIRHOP_DRIVE_H }
+    for p in $pairs { hide-env ($p | get 0) }
+    "" | save -f $"($r)/done"
+  }
+}
+EOF
+      ;;
+  esac
 }
 
 teardown() {
@@ -160,18 +440,100 @@ run_in() {
     shell_status=$?
   status_=$(cat "$OUT/status" 2>/dev/null || echo "$shell_status")
   screen=$(cat "$OUT/screen"; printf x); screen=${screen%x}
+  R=$OUT
+}
+
+# A table's rows, run by one shell (and one more after each row that ends it: a failed cd ends a
+# tcsh script).
+#   row [--before DIR] [NAME=VALUE...] -- START FUNC ARGS...   adds a row: from DIR (the shell's
+#       previous directory), change to START and run FUNC ARGS with the variables exported
+#   run_rows                                                    runs the rows added, then forgets them
+#   use_row N                                                   sets status_, screen and the files
+#       that pwd_is and nothing_left read to those of row N (counted from 1)
+ROWS=()
+ROW_COUNT=0
+row() {
+  local before='' vars=()
+  if [ "$1" = --before ]; then before=$2; shift 2; fi
+  while [ "$1" != -- ]; do vars+=("${1%%=*}" "${1#*=}"); shift; done
+  shift
+  local start=$1 func=$2
+  shift 2
+  ROWS+=("$before" "$start" "$func" "$((${#vars[@]} / 2))" "${vars[@]}" "$#" "$@")
+  ROW_COUNT=$((ROW_COUNT + 1))
+}
+
+run_rows() {
+  local n dirs=() from=1 shell_status
+  rm -rf "$OUT/rows"
+  for ((n = 1; n <= ROW_COUNT; n++)); do dirs+=("$OUT/rows/$n"); done
+  mkdir -p "$OUT/rows" "${dirs[@]}"
+  local screen_all='' part
+  if [ "$FAMILY" = tcsh ]; then
+    # z in tcsh truncates a screen that is a file (its --help line's >! /dev/stderr is opened
+    # even when not written to), marks and all: a shell per row, each row's screen a file of its
+    # own. tcsh starts in milliseconds.
+    local i=0 len
+    for ((n = 1; n <= ROW_COUNT; n++)); do
+      len=$((4 + 2 * ROWS[i + 3]))
+      len=$((len + 1 + ROWS[i + len]))
+      shell_status=0
+      ROW_FROM=1 ROW_BASE=$((n - 1)) FILE=$FILE OUT=$OUT/rows \
+        setsid -w "${SHELL_CMD[@]}" "$LOOP" "${ROWS[@]:i:len}" >>"$OUT/rows/stdout" 2>"$OUT/rows/$n/screen" </dev/null ||
+        shell_status=$?
+      [ -e "$OUT/rows/$n/done" ] || printf '%s' "$shell_status" >"$OUT/rows/$n/shell_status"
+      i=$((i + len))
+    done
+    ROWS=()
+    ROW_COUNT=0
+    return 0
+  fi
+  while [ "$from" -le "$ROW_COUNT" ]; do
+    shell_status=0
+    # Appended to: tcsh writes its marks through /dev/stderr, a file description of its own.
+    : >"$OUT/rows/screen"
+    ROW_FROM=$from FILE=$FILE OUT=$OUT/rows \
+      setsid -w "${SHELL_CMD[@]}" "$LOOP" "${ROWS[@]}" >>"$OUT/rows/stdout" 2>>"$OUT/rows/screen" </dev/null ||
+      shell_status=$?
+    part=''
+    IFS= read -r -d '' part <"$OUT/rows/screen" || :
+    screen_all+=$part
+    for ((n = from; n <= ROW_COUNT; n++)); do [ -e "$OUT/rows/$n/done" ] || break; done
+    # Row n ended the shell (or the shell ended before it): its status stands for the row's.
+    [ "$n" -le "$ROW_COUNT" ] && printf '%s' "$shell_status" >"$OUT/rows/$n/shell_status"
+    from=$((n + 1))
+  done
+  # Each row's part of the screen: from its mark to the next.
+  for ((n = 1; n <= ROW_COUNT; n++)); do
+    part=${screen_all#*$'\001'"$n"$'\001'}
+    [ "$part" != "$screen_all" ] || part=''
+    printf '%s' "${part%%$'\001'*}" >"$OUT/rows/$n/screen"
+  done
+  ROWS=()
+  ROW_COUNT=0
+}
+
+use_row() {
+  R=$OUT/rows/$1
+  shell_status=0 status_='' screen=''
+  IFS= read -r -d '' shell_status 2>/dev/null <"$R/shell_status" || :
+  IFS= read -r -d '' status_ 2>/dev/null <"$R/status" || :
+  [ -n "$status_" ] || status_=$shell_status
+  IFS= read -r -d '' screen <"$R/screen" || :
 }
 
 # The exact bytes of $PWD afterwards equal $1; when the shell ended at a failed jump (tcsh),
 # nothing recorded one, and the directory cannot have changed.
 pwd_is() {
-  if [ ! -e "$OUT/pwd" ] && [ "$FAMILY" = tcsh ] && [ "$shell_status" -ne 0 ]; then return 0; fi
-  printf '%s' "$1" | cmp -s - "$OUT/pwd"
+  if [ ! -e "$R/pwd" ] && [ "$FAMILY" = tcsh ] && [ "$shell_status" -ne 0 ]; then return 0; fi
+  local got=''
+  IFS= read -r -d '' got 2>/dev/null <"$R/pwd" || :
+  [ "$got" = "$1" ]
 }
 
 # Fails with what was seen when the jump left a variable or an option behind.
 nothing_left() {
-  [ ! -s "$OUT/left" ] || { echo "left behind: $(cat "$OUT/left")"; return 1; }
+  [ ! -s "$R/left" ] || { echo "left behind: $(cat "$R/left")"; return 1; }
 }
 
 @test "loading the file prints nothing" {
@@ -196,22 +558,26 @@ nothing_left() {
     "$T/tree|y|DIRHOP_Y_DRIVES=t:;DIRHOP_DRIVE_T=/nowhere|.ab gh|$T/tree/abcdef/ghijklm|"
     "$T|z|DIRHOP_DRIVE_C=$T/tree;DIRHOP_OUTPUT=command;DIRHOP_MATCHES=all|ab gh|$T/tree/abcdef/ghijklm|"
   )
-  local c start func vars args want want_screen failed=0
+  local c start func vars args want want_screen failed=0 n=0
   for c in "${cases[@]}"; do
     IFS='|' read -r -d '' start func vars args want want_screen <<<"$c" || true
-    want_screen=${want_screen%$nl} # the line end that <<< adds
     local -a argv env_vars=()
     read -r -a argv <<<"$args"
     [ -n "$vars" ] && IFS=';' read -r -a env_vars <<<"$vars"
-    [ "${#env_vars[@]}" -gt 0 ] && export "${env_vars[@]}"
-    run_in "$start" "$func" "${argv[@]}"
+    row "${env_vars[@]}" -- "$start" "$func" "${argv[@]}"
+  done
+  run_rows
+  for c in "${cases[@]}"; do
+    IFS='|' read -r -d '' start func vars args want want_screen <<<"$c" || true
+    want_screen=${want_screen%$nl} # the line end that <<< adds
+    n=$((n + 1))
+    use_row "$n"
     # The defaults of the drive variables never leak into the shell.
     if [ "$status_" != 0 ] || ! pwd_is "$want" || [ "$screen" != "$want_screen" ] ||
-      [ -e "$OUT/drive_h" ] || ! nothing_left; then
-      echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
+      [ -e "$R/drive_h" ] || ! nothing_left; then
+      echo "case [$c]: status=$status_ pwd=$(cat "$R/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
       failed=1
     fi
-    for v in "${env_vars[@]}"; do unset "${v%%=*}"; done
   done
   [ "$failed" -eq 0 ]
 }
@@ -241,31 +607,35 @@ nothing_left() {
     "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|Use blank instead of backslash or slash!$nl$cr"
     "DIRHOP_Z_DRIVES=q:|abc|drive Q: not found. Edit z.cmd and y.cmd!$nl$cr"
   )
-  local c vars args want_screen failed=0
+  local c vars args want_screen failed=0 n=0
   for c in "${cases[@]}"; do
     IFS='|' read -r -d '' vars args want_screen <<<"$c" || true
-    want_screen=${want_screen%$nl} # the line end that <<< adds
     local -a argv env_vars=()
     read -r -a argv <<<"$args"
     [ -n "$vars" ] && IFS=';' read -r -a env_vars <<<"$vars"
-    [ "${#env_vars[@]}" -gt 0 ] && export "${env_vars[@]}"
-    run_in "$T/tree" z "${argv[@]}"
+    row "${env_vars[@]}" -- "$T/tree" z "${argv[@]}"
+  done
+  # A program that cannot run: a failure, nothing changed. (tcsh reads the variable when the file
+  # is loaded: there it is the same path as above.)
+  [ "$FAMILY" = tcsh ] || row DIRHOP_Z_SUBPRG="$T/no-such-program" -- "$T/tree" z .abc
+  run_rows
+  for c in "${cases[@]}"; do
+    IFS='|' read -r -d '' vars args want_screen <<<"$c" || true
+    want_screen=${want_screen%$nl} # the line end that <<< adds
+    n=$((n + 1))
+    use_row "$n"
     # tcsh's cd adds its own word on the empty name it is left.
     if [ "$status_" != 1 ] || ! pwd_is "$T/tree" || [[ $screen != "$want_screen"* ]] ||
       { [ "$FAMILY" != tcsh ] && [ "$screen" != "$want_screen" ]; } || ! nothing_left; then
-      echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
+      echo "case [$c]: status=$status_ pwd=$(cat "$R/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
       failed=1
     fi
-    for v in "${env_vars[@]}"; do unset "${v%%=*}"; done
   done
+  if [ "$FAMILY" != tcsh ]; then
+    use_row $((n + 1))
+    [ "$status_" -ne 0 ] && pwd_is "$T/tree" || { echo "no program: status=$status_ screen=$(printf %q "$screen")"; failed=1; }
+  fi
   [ "$failed" -eq 0 ]
-
-  # A program that cannot run: a failure, nothing changed.
-  export DIRHOP_Z_SUBPRG=$T/no-such-program
-  [ "$FAMILY" = tcsh ] && return 0 # tcsh reads the variable when the file is loaded: same path
-  run_in "$T/tree" z .abc
-  [ "$status_" -ne 0 ]
-  pwd_is "$T/tree"
 }
 
 @test "an abbreviation * reaches z_subprg: quoted, or as typed where the file keeps it so" {
@@ -281,16 +651,20 @@ nothing_left() {
     *) return 0 ;;
   esac
   rm -f "$OUT"/*
+  R=$OUT
   START=$T/tree FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.star" >"$OUT/stdout" 2>"$OUT/screen" </dev/null
   pwd_is "$T/tree/abc/sub1"
   [ "$(cat "$OUT/stdout")" = 'file1 file2' ] # expansion stays on
 }
 
+# valid_utf8 TEXT: whether TEXT is UTF-8.
+valid_utf8() { iconv -f UTF-8 -t UTF-8 <<<"$1" >/dev/null 2>&1; }
+
 # held_status NAME: 1 where the shell cannot hold NAME in a word (tcsh a line feed, yash in a
 # UTF-8 locale a byte that is not UTF-8): the jump fails and the directory stays; else 0.
 held_status() {
   if [ "$FAMILY" = tcsh ] && [[ $1 == *$'\n'* ]]; then echo 1; return; fi
-  if [ "$DIRHOP_TEST_SHELL" = yash ] && ! iconv -f UTF-8 -t UTF-8 <<<"$1" >/dev/null 2>&1; then
+  if [ "$DIRHOP_TEST_SHELL" = yash ] && ! valid_utf8 "$1"; then
     echo 1
     return
   fi
@@ -298,29 +672,40 @@ held_status() {
 }
 
 @test "hostile names are entered exactly and nothing in them runs" {
-  local name i=0 failed=0 want_status want_dir
+  local name i=0 n=0 failed=0 want_status want_dir dirs=() utf8=()
   hostile_names
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
     local root=$T/h$i
-    mkdir -p "$root/$name/leaf"
-    want_status=$(held_status "$name")
-    # nushell holds text only, and its cd refuses a carriage return; it cannot even start with a
-    # drive variable that is not UTF-8 (the drive row is left out there).
-    local utf8=1
-    iconv -f UTF-8 -t UTF-8 <<<"$name" >/dev/null 2>&1 || utf8=0
-    if [ "$FAMILY" = nu ] && { [ "$utf8" = 0 ] || [[ $name == *$'\r'* ]]; }; then want_status=1; fi
+    dirs+=("$root/$name/leaf")
+    utf8[i]=1
+    valid_utf8 "$name" || utf8[i]=0
     # Relative search from the parent (.* admits every name: z . alone stays where it is); then a
     # drive whose root is the name itself.
-    run_in "$root" z '.*'
+    row -- "$root" z '.*'
+    # nushell cannot even start with a drive variable that is not UTF-8 (the drive row is left
+    # out there).
+    [ "$FAMILY" = nu ] && [ "${utf8[i]}" = 0 ] && continue
+    row DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T="$root/$name" -- "$T" z lea
+  done
+  mkdir -p "${dirs[@]}"
+  run_rows
+  i=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    local root=$T/h$i
+    want_status=$(held_status "$name")
+    # nushell holds text only, and its cd refuses a carriage return.
+    if [ "$FAMILY" = nu ] && { [ "${utf8[i]}" = 0 ] || [[ $name == *$'\r'* ]]; }; then want_status=1; fi
+    use_row $((n += 1))
     want_dir=$root/$name
     [ "$want_status" = 0 ] || want_dir=$root
     if [ "$status_" != "$want_status" ] || ! pwd_is "$want_dir"; then
       echo "relative $(printf %q "$name"): status=$status_ screen=$(printf %q "$screen")"
       failed=1
     fi
-    [ "$FAMILY" = nu ] && [ "$utf8" = 0 ] && continue
-    DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$root/$name run_in "$T" z lea
+    [ "$FAMILY" = nu ] && [ "${utf8[i]}" = 0 ] && continue
+    use_row $((n += 1))
     want_dir=$root/$name/leaf
     [ "$want_status" = 0 ] || want_dir=$T
     if [ "$status_" != "$want_status" ] || ! pwd_is "$want_dir"; then
@@ -359,6 +744,8 @@ held_status() {
   export DIRHOP_Z_NAME=jump DIRHOP_DRIVE_C=$T/tree
   [ "$FAMILY" = elvish ] && skip "an elvish user names the module's functions in rc.elv"
   [ "$FAMILY" = nu ] && skip "a nushell user names the commands with an alias"
+  cp "$DRIVER" "$T/.driver"
+  DRIVER=$T/.driver
   case $FAMILY in tcsh) sed -i 's/^case z:/case jump:/; s/^    z \$argv:q/    jump $argv:q/' "$DRIVER" ;; esac
   DIRHOP_Z_DRIVES=c: run_in "$T" jump abc
   [ "$status_" = 0 ]
@@ -388,20 +775,26 @@ held_status() {
     "$T/w/sub|z|.li|$T/w/sub/lib"
     "$T/w|z|.li de|$T/w/lib/deep"
   )
-  local c start func args want failed=0
+  local c start func args want failed=0 n=0
   for c in "${cases[@]}"; do
     IFS='|' read -r start func args want <<<"$c"
     local -a argv=()
     read -r -a argv <<<"$args"
     argv=("${argv[@]/#\~/$HOME}") # the shell's own tilde expansion, before the function runs
-    run_in "$start" "$func" "${argv[@]}"
+    row -- "$start" "$func" "${argv[@]}"
+  done
+  # A path that names no directory is a search, which fails on its "/".
+  row -- "$T/w" z no/such
+  run_rows
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    use_row $((n += 1))
     if [ "$status_" != 0 ] || ! pwd_is "$want"; then
-      echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
+      echo "case [$c]: status=$status_ pwd=$(cat "$R/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
       failed=1
     fi
   done
-  # A path that names no directory is a search, which fails on its "/".
-  run_in "$T/w" z no/such
+  use_row $((n + 1))
   [[ $status_ != 0 && $screen == *"Use blank instead of backslash or slash!"* ]] || { echo "no/such: $status_ $screen"; failed=1; }
   pwd_is "$T/w" || failed=1
   [ "$failed" -eq 0 ]
@@ -503,23 +896,24 @@ reflex_tree() {
     "$T/w|$T|z||../w/nosuch/|$T/w|1"
     "$T/w|$T|z||src lib|$T/w|1"
   )
-  local c start first func vars args want want_status failed=0
+  local c start first func vars args want want_status failed=0 n=0
   for c in "${cases[@]}"; do
     IFS='|' read -r start first func vars args want want_status <<<"$c"
     local -a argv=() env_vars=()
     [ -n "$args" ] && read -r -a argv <<<"$args"
     [ -n "$vars" ] && IFS=';' read -r -a env_vars <<<"$vars"
-    [ "${#env_vars[@]}" -gt 0 ] && export "${env_vars[@]}"
-    cd "$first"
-    run_in "$start" "$func" "${argv[@]}"
-    cd /
+    row --before "$first" "${env_vars[@]}" -- "$start" "$func" "${argv[@]}"
+  done
+  run_rows
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start first func vars args want want_status <<<"$c"
+    use_row $((n += 1))
     # A jump leaves the screen as it was.
     if [ "$status_" != "$want_status" ] || ! pwd_is "$want" || ! nothing_left ||
       { [ "$want_status" = 0 ] && [ -n "$screen" ]; }; then
-      echo "case [$c]: status=$status_ pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$screen"
+      echo "case [$c]: status=$status_ pwd=$(cat "$R/pwd" 2>/dev/null) screen=$screen"
       failed=1
     fi
-    for v in "${env_vars[@]}"; do unset "${v%%=*}"; done
   done
   [ "$failed" -eq 0 ]
 }
@@ -541,6 +935,7 @@ reflex_tree() {
       xonsh) printf 'source $FILE\ncd $START\n%s\nopen($OUT + "/pwd", "w").write($PWD)\n' "$line" ;;
     esac >"$T/.typed"
     rm -f "$OUT"/*
+    R=$OUT
     START=$T/w FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.typed" >"$OUT/stdout" 2>"$OUT/screen" </dev/null || true
     if ! pwd_is "$want" || [ -s "$OUT/screen" ]; then
       echo "[$line]: pwd=$(cat "$OUT/pwd" 2>/dev/null) screen=$(cat "$OUT/screen")"
@@ -563,27 +958,25 @@ reflex_tree() {
   [ "$shown" = "$(z_subprg --help)" ]
 }
 
-# hostile_row START WANT ARGS...: z ARGS from START with the drive t: at $root lands in WANT, or,
-# when $want_status is not 0, fails with it and stays; else sets failed.
+# hostile_row START WANT ARGS...: adds the row z ARGS from START with the drive t: at $root, and
+# to the list HOSTILE what it should do: land in WANT, or, when $want_status is not 0, fail with it
+# and stay.
 hostile_row() {
   local start=$1 want=$2
   shift 2
   [ "$want_status" = 0 ] || want=$start
-  DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$root run_in "$start" z "$@"
-  if [ "$status_" != "$want_status" ] || ! pwd_is "$want"; then
-    echo "$(printf %q "$name") [z $(printf '%q ' "$@")]: status=$status_ pwd=$(printf %q "$(cat "$OUT/pwd" 2>/dev/null)") screen=$(printf %q "$screen")"
-    failed=1
-  fi
+  row DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T="$root" -- "$start" z "$@"
+  HOSTILE+=("$want_status" "$want" "$(printf %q "$name") [z $(printf '%q ' "$@")]")
 }
 
 @test "hostile names through **, and as a path given to z: entered exactly, nothing runs" {
   reflex_shells_only
-  local name i=0 failed=0 want_status
+  local name i=0 n failed=0 want_status dirs=() HOSTILE=()
   hostile_names
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
     local root=$T/h$i
-    mkdir -p "$root/$name/deep/leaf"
+    dirs+=("$root/$name/deep/leaf")
     want_status=$(held_status "$name")
     # ** spans the name and the level below it; then the paths themselves, absolute and relative.
     hostile_row "$T" "$root/$name/deep/leaf" '**' leaf
@@ -595,6 +988,17 @@ hostile_row() {
     hostile_row "$root" "$root/$name/deep" "$relative"
   done
   [ "$i" -gt 40 ]
+  mkdir -p "${dirs[@]}"
+  run_rows
+  for ((n = 1; n <= ${#HOSTILE[@]} / 3; n++)); do
+    use_row "$n"
+    local got=''
+    IFS= read -r -d '' got 2>/dev/null <"$R/pwd" || :
+    if [ "$status_" != "${HOSTILE[3 * n - 3]}" ] || ! pwd_is "${HOSTILE[3 * n - 2]}"; then
+      echo "${HOSTILE[3 * n - 1]}: status=$status_ pwd=$(printf %q "$got") screen=$(printf %q "$screen")"
+      failed=1
+    fi
+  done
   local ran
   ran=$(find "$T" -name marker)
   [ -z "$ran" ] || { echo "ran: $ran"; failed=1; }

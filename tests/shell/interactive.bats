@@ -259,6 +259,19 @@ tmux_wait_gone() {
   return 1
 }
 
+# tmux_wait_prompt: waits (up to 10 s) until the last line written is the prompt alone.
+tmux_wait_prompt() {
+  local i screen
+  for i in $(seq 100); do
+    screen=$(tmux_screen | sed '/^ *$/d' | tail -n 1)
+    [[ $screen =~ ^\$\ *$ ]] && return 0
+    sleep 0.1
+  done
+  echo "the prompt never came back:"
+  tmux_screen
+  return 1
+}
+
 # tmux_pwd N: waits for s N and prints what it wrote.
 tmux_pwd() {
   local i
@@ -424,7 +437,8 @@ teardown_tmux() {
   [[ $line =~ projects/sr[^[:space:]]+ ]] || { echo "$screen"; teardown_tmux; return 1; }
   ! grep -qx 'HIJACK *' <<<"$screen" || { echo "$screen"; teardown_tmux; return 1; }
   tmux_type C-c
-  sleep 1 # the shell is back at its prompt before the next line is typed
+  # The shell is back at its prompt before the next line is typed.
+  tmux_wait_prompt || { teardown_tmux; return 1; }
   tmux_type "echo st=$st; s 1" Enter
   [ "$(tmux_pwd 1)" = "$T" ] || { teardown_tmux; return 1; }
   tmux_wait "st=1" || { teardown_tmux; return 1; }
