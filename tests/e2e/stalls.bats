@@ -15,7 +15,12 @@ setup() {
 
 teardown() {
   touch "$T/release"
-  fusermount3 -u "$T/m" 2>/dev/null || { sleep 1; fusermount3 -uz "$T/m"; }
+  # Busy while a released helper is still on its way out: asked again for up to a second.
+  local tries=10
+  until fusermount3 -u "$T/m" 2>/dev/null; do
+    [ "$((tries -= 1))" -gt 0 ] || { fusermount3 -uz "$T/m"; break; }
+    sleep 0.1
+  done
   common_teardown
 }
 

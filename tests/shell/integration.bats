@@ -323,8 +323,8 @@ while _i < len(_a):
 EOF
       ;;
     tcsh) # tcsh reads the drive variables when the file is loaded: it is loaded again for each
-      # row, after the row's variables. No marks: run_rows gives it a shell per row (and each
-      # row's results go to $OUT/(N + $ROW_BASE)).
+      # row, after the row's variables. No marks (see run_rows); each row's results go to
+      # $OUT/(N + $ROW_BASE).
       cat >"$LOOP" <<'EOF'
 set n = 0
 set i = 1
@@ -374,7 +374,12 @@ while ($i <= $#argv)
       printf '%s' $DIRHOP_DRIVE_H:q >$r/drive_h
       unsetenv DIRHOP_DRIVE_H
     endif
-    set | grep '^_dirhop' >>$r/left
+    # What the file sets for itself and unsets (no process: grep would start one per row).
+    if ($?_dirhop_z) echo _dirhop_z >>$r/left
+    if ($?_dirhop_y) echo _dirhop_y >>$r/left
+    if ($?_dirhop_prog) echo _dirhop_prog >>$r/left
+    if ($?_dirhop_names) echo _dirhop_names >>$r/left
+    if ($?_dirhop_run) echo _dirhop_run >>$r/left
     foreach v ($names:q)
       unsetenv $v
     end
@@ -447,7 +452,8 @@ run_in() {
 # tcsh script).
 #   row [--before DIR] [NAME=VALUE...] -- START FUNC ARGS...   adds a row: from DIR (the shell's
 #       previous directory), change to START and run FUNC ARGS with the variables exported
-#   run_rows                                                    runs the rows added, then forgets them
+#   run_rows [--screens]                                        runs the rows added, then forgets them;
+#       each row's screen is kept only with --screens in tcsh (where it costs a shell per row)
 #   use_row N                                                   sets status_, screen and the files
 #       that pwd_is and nothing_left read to those of row N (counted from 1)
 ROWS=()
@@ -464,15 +470,16 @@ row() {
 }
 
 run_rows() {
-  local n dirs=() from=1 shell_status
+  local n dirs=() from=1 shell_status screens=0
+  [ "${1-}" != --screens ] || screens=1
   rm -rf "$OUT/rows"
   for ((n = 1; n <= ROW_COUNT; n++)); do dirs+=("$OUT/rows/$n"); done
   mkdir -p "$OUT/rows" "${dirs[@]}"
   local screen_all='' part
-  if [ "$FAMILY" = tcsh ]; then
+  if [ "$FAMILY" = tcsh ] && [ "$screens" = 1 ]; then
     # z in tcsh truncates a screen that is a file (its --help line's >! /dev/stderr is opened
-    # even when not written to), marks and all: a shell per row, each row's screen a file of its
-    # own. tcsh starts in milliseconds.
+    # even when not written to), marks and all: for the screens, a shell per row, each row's
+    # screen a file of its own. Without, one shell (and one after each failed jump), no screens.
     local i=0 len
     for ((n = 1; n <= ROW_COUNT; n++)); do
       len=$((4 + 2 * ROWS[i + 3]))
@@ -492,7 +499,7 @@ run_rows() {
     shell_status=0
     # Appended to: tcsh writes its marks through /dev/stderr, a file description of its own.
     : >"$OUT/rows/screen"
-    ROW_FROM=$from FILE=$FILE OUT=$OUT/rows \
+    ROW_FROM=$from ROW_BASE=0 FILE=$FILE OUT=$OUT/rows \
       setsid -w "${SHELL_CMD[@]}" "$LOOP" "${ROWS[@]}" >>"$OUT/rows/stdout" 2>>"$OUT/rows/screen" </dev/null ||
       shell_status=$?
     part=''
@@ -566,7 +573,7 @@ nothing_left() {
     [ -n "$vars" ] && IFS=';' read -r -a env_vars <<<"$vars"
     row "${env_vars[@]}" -- "$start" "$func" "${argv[@]}"
   done
-  run_rows
+  run_rows --screens
   for c in "${cases[@]}"; do
     IFS='|' read -r -d '' start func vars args want want_screen <<<"$c" || true
     want_screen=${want_screen%$nl} # the line end that <<< adds
@@ -618,7 +625,7 @@ nothing_left() {
   # A program that cannot run: a failure, nothing changed. (tcsh reads the variable when the file
   # is loaded: there it is the same path as above.)
   [ "$FAMILY" = tcsh ] || row DIRHOP_Z_SUBPRG="$T/no-such-program" -- "$T/tree" z .abc
-  run_rows
+  run_rows --screens
   for c in "${cases[@]}"; do
     IFS='|' read -r -d '' vars args want_screen <<<"$c" || true
     want_screen=${want_screen%$nl} # the line end that <<< adds
