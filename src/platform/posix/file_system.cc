@@ -39,10 +39,10 @@ namespace {
 
 constexpr PlatformTraits kPosixTraits{'/', true, false};
 
-// Entries one listing delivers at most: a listing that never ends must not fill the memory with
-// the names it matches. One that reaches it is taken as not answering (an empty level); no real
-// directory comes near it.
-constexpr std::size_t kMostListed = 1u << 20;
+// What one listing delivers at most, in entries and in bytes of names: a listing that never ends
+// must not fill the memory with the names it matches, nor with what the helper sends. One that
+// reaches either is taken as not answering (an empty level); no real directory comes near them.
+constexpr ListingCap kListingCap{std::size_t{1} << 20, std::size_t{32} << 20};
 
 // Links followed in one path at most, as the system counts them.
 constexpr int kMostLinks = 40;
@@ -174,19 +174,23 @@ class PosixFileSystem final : public FileSystem {
     if (watching()) notePlacesBelow(current_);
     LocalResolver resolver(*this, fd);
     std::size_t listed = 0;
+    std::size_t nameBytes = 0;
     auto take = [&](const char* name, unsigned char type) {
       if (name[0] == '.') return;  // hidden, and "." and ".."
       ++listed;
-      sink.entry(name, kindOf(type), resolver);
+      std::string_view entry(name);
+      nameBytes += entry.size();
+      sink.entry(entry, kindOf(type), resolver);
     };
-    // Cut at the run's limit, and at a number of entries no directory reaches.
-    auto goOn = [&] { return listed < kMostListed && !runTimeSpent(); };
+    // Cut at the run's limit, and at a size no directory reaches.
+    auto capped = [&] { return listed >= kListingCap.entries || nameBytes >= kListingCap.bytes; };
+    auto goOn = [&] { return !capped() && !runTimeSpent(); };
     // The raw entries into a buffer kept from listing to listing. Not zeroed: the system writes
     // only the part a listing fills, and a page untouched costs nothing.
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
     int error = readEntries(fd, entries_.get(), take, goOn);
     close(fd);
-    if (listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
+    if (capped()) return Listing::kTimedOut;  // it would never have ended
     if (error != 0) return fromError(error);
     return Listing::kListed;
   }
@@ -319,21 +323,6 @@ class PosixFileSystem final : public FileSystem {
 
    private:
     PosixFileSystem& fs_;
-  };
-
-  // Hands the helper's entries to the search's sink.
-  class Relay final : public EntryTaker {
-   public:
-    Relay(ListingSink& sink, EntryResolver& resolver) : sink_(sink), resolver_(resolver) {}
-    bool take(std::string_view name, EntryKind kind) override {
-      sink_.entry(name, kind, resolver_);
-      return ++listed < kMostListed;
-    }
-    std::size_t listed = 0;
-
-   private:
-    ListingSink& sink_;
-    EntryResolver& resolver_;
   };
 
   // The current directory as the user's shell names it: $PWD when it names "."; else the physical
@@ -567,16 +556,20 @@ class PosixFileSystem final : public FileSystem {
     return false;
   }
 
+  // The helper's listing is received whole before any entry reaches the sink: an entry that must
+  // be looked at is looked at through the same helper, which must not be busy listing then.
   Listing listInHelper(ListingSink& sink) {
     if (stalled_ != Listing::kListed) return stalled_;
-    GuardedResolver resolver(*this);
-    Relay relay(sink, resolver);
-    Answer answer = guard_.list(deadline(), relay);
-    if (relay.listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
+    ReceivedListing listed;
+    Answer answer = guard_.list(deadline(), kListingCap, listed);
+    if (listed.capped()) return Listing::kTimedOut;  // it would never have ended
     if (answer == Answer::kNoAnswer) {
       if (const Place* place = placeOf(current_)) noteStall(*place, current_);
       return Listing::kTimedOut;
     }
+    GuardedResolver resolver(*this);
+    listed.forEach(
+        [&](std::string_view name, EntryKind kind) { sink.entry(name, kind, resolver); });
     if (answer == Answer::kDone) return Listing::kListed;
     return answer == Answer::kRefused ? Listing::kUnreadable : Listing::kFailed;
   }
