@@ -390,7 +390,8 @@ EOF
       ;;
     nu) printf 'source %s\n' "'$FILE'" >"$LOOP"
       cat >>"$LOOP" <<'EOF'
-def --env --wrapped main [...a] {
+def --env main [] {
+  let a = (open --raw $env.ROW_WORDS | decode utf-8 | split row (char nul) | drop 1)
   mut i = 0
   mut n = 0
   let from = ($env.ROW_FROM | into int)
@@ -475,7 +476,12 @@ run_rows() {
   rm -rf "$OUT/rows"
   for ((n = 1; n <= ROW_COUNT; n++)); do dirs+=("$OUT/rows/$n"); done
   mkdir -p "$OUT/rows" "${dirs[@]}"
-  local screen_all='' part
+  local screen_all='' part words=("${ROWS[@]}")
+  # nushell reads the arguments of a script as code: it reads the words from a file instead.
+  if [ "$FAMILY" = nu ]; then
+    printf '%s\0' "${ROWS[@]}" >"$OUT/rows/words"
+    words=()
+  fi
   if [ "$FAMILY" = tcsh ] && [ "$screens" = 1 ]; then
     # z in tcsh truncates a screen that is a file (its --help line's >! /dev/stderr is opened
     # even when not written to), marks and all: for the screens, a shell per row, each row's
@@ -499,8 +505,8 @@ run_rows() {
     shell_status=0
     # Appended to: tcsh writes its marks through /dev/stderr, a file description of its own.
     : >"$OUT/rows/screen"
-    ROW_FROM=$from ROW_BASE=0 FILE=$FILE OUT=$OUT/rows \
-      setsid -w "${SHELL_CMD[@]}" "$LOOP" "${ROWS[@]}" >>"$OUT/rows/stdout" 2>>"$OUT/rows/screen" </dev/null ||
+    ROW_FROM=$from ROW_BASE=0 ROW_WORDS=$OUT/rows/words FILE=$FILE OUT=$OUT/rows \
+      setsid -w "${SHELL_CMD[@]}" "$LOOP" "${words[@]}" >>"$OUT/rows/stdout" 2>>"$OUT/rows/screen" </dev/null ||
       shell_status=$?
     part=''
     IFS= read -r -d '' part <"$OUT/rows/screen" || :
