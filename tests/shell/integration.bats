@@ -503,10 +503,8 @@ run_rows() {
   fi
   while [ "$from" -le "$ROW_COUNT" ]; do
     shell_status=0
-    # Appended to: tcsh writes its marks through /dev/stderr, a file description of its own.
-    : >"$OUT/rows/screen"
     ROW_FROM=$from ROW_BASE=0 ROW_WORDS=$OUT/rows/words FILE=$FILE OUT=$OUT/rows \
-      setsid -w "${SHELL_CMD[@]}" "$LOOP" "${words[@]}" >>"$OUT/rows/stdout" 2>>"$OUT/rows/screen" </dev/null ||
+      setsid -w "${SHELL_CMD[@]}" "$LOOP" "${words[@]}" >>"$OUT/rows/stdout" 2>"$OUT/rows/screen" </dev/null ||
       shell_status=$?
     part=''
     IFS= read -r -d '' part <"$OUT/rows/screen" || :
