@@ -350,3 +350,22 @@ no_answers() {
   expect 0 "cd $T/ov/q1t/tgt" "searching O:"$'\n\r'"$(no_answer "$T/ov/q1")"
   [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
 }
+
+@test "a link into a skipped directory of the stalling mount is never looked at" {
+  mkdir -p here/dir1
+  ln -s "$T/m/p1/q2" here/zlink
+  export DIRHOP_TIMEOUT=2000 DIRHOP_DRIVE_L=$T/here
+  DIRHOP_SKIP=$T/m/p1 timed_z l: zl
+  expect 1 "" "searching L:"$'\n\r'"Sorry, similar directory names not found."
+  [ "$elapsed" -lt 1500 ] || { echo "took $elapsed ms"; return 1; }
+  [ -z "$(left_behind)" ]
+}
+
+@test "a relative search on the mount, reached through a link, keeps the path the shell shows" {
+  mkdir here
+  ln -s "$T/m/q1t" here/l
+  cd "$T/here/l"
+  DIRHOP_TIMEOUT=1000 timed_z .tg
+  cd "$T"
+  expect 0 "cd $T/here/l/tgt" ""
+}
