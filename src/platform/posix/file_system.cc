@@ -175,7 +175,7 @@ class PosixFileSystem final : public FileSystem {
     LocalResolver resolver(*this, fd);
     std::size_t listed = 0;
     auto take = [&](const char* name, unsigned char type) {
-      if (name[0] == '.') return;  // hidden, and "." and ".."
+      if (isHiddenName(name)) return;
       ++listed;
       sink.entry(name, kindOf(type), resolver);
     };
