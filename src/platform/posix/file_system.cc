@@ -39,11 +39,6 @@ namespace {
 
 constexpr PlatformTraits kPosixTraits{'/', true, false};
 
-// Entries one listing delivers at most: a listing that never ends must not fill the memory with
-// the names it matches. One that reaches it is taken as not answering (an empty level); no real
-// directory comes near it.
-constexpr std::size_t kMostListed = 1u << 20;
-
 // Links followed in one path at most, as the system counts them.
 constexpr int kMostLinks = 40;
 
@@ -143,7 +138,7 @@ class PosixFileSystem final : public FileSystem {
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
   explicit PosixFileSystem(const PosixOptions& options)
-      : env_(options.env), record_(lookUp("XDG_RUNTIME_DIR")) {
+      : env_(options.env), record_(lookUp("XDG_RUNTIME_DIR"), options.limits.mostStuck) {
     startKnown_ = readPhysicalDir(start_);
     pwd_ = lookUp("PWD");
     limitWaits(options);
@@ -180,13 +175,13 @@ class PosixFileSystem final : public FileSystem {
       sink.entry(name, kindOf(type), resolver);
     };
     // Cut at the run's limit, and at a number of entries no directory reaches.
-    auto goOn = [&] { return listed < kMostListed && !runTimeSpent(); };
+    auto goOn = [&] { return listed < limits_.mostListed && !runTimeSpent(); };
     // The raw entries into a buffer kept from listing to listing. Not zeroed: the system writes
     // only the part a listing fills, and a page untouched costs nothing.
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
     int error = readEntries(fd, entries_.get(), take, goOn);
     close(fd);
-    if (listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
+    if (listed >= limits_.mostListed) return Listing::kTimedOut;  // it would never have ended
     if (error != 0) return fromError(error);
     return Listing::kListed;
   }
@@ -250,10 +245,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void limitWaits(const PosixOptions& options) {
-    directoryMs_ = options.directoryMs;
-    runDeadline_ = options.runEnds;
+    limits_ = options.limits;
+    runStart_ = options.runStart;
     // Without a limit nothing could be cut short: nothing is guarded and no helper is started.
-    guarded_ = directoryMs_ > 0 || runDeadline_ != kNoDeadline;
+    guarded_ = limits_.bounded();
     if (guarded_) loadMounts();
   }
 
@@ -269,7 +264,7 @@ class PosixFileSystem final : public FileSystem {
 
   // Whether the run's time limit has passed: a listing without the guard stops there too.
   bool runTimeSpent() const {
-    return runDeadline_ != kNoDeadline && std::chrono::steady_clock::now() >= runDeadline_;
+    return limits_.runSpent(std::chrono::steady_clock::now() - runStart_);
   }
 
   // A place where calls may stall: a full path as the search names it (through links, from a
@@ -324,16 +319,18 @@ class PosixFileSystem final : public FileSystem {
   // Hands the helper's entries to the search's sink.
   class Relay final : public EntryTaker {
    public:
-    Relay(ListingSink& sink, EntryResolver& resolver) : sink_(sink), resolver_(resolver) {}
+    Relay(ListingSink& sink, EntryResolver& resolver, std::size_t most)
+        : sink_(sink), resolver_(resolver), most_(most) {}
     bool take(std::string_view name, EntryKind kind) override {
       sink_.entry(name, kind, resolver_);
-      return ++listed < kMostListed;
+      return ++listed < most_;
     }
     std::size_t listed = 0;
 
    private:
     ListingSink& sink_;
     EntryResolver& resolver_;
+    std::size_t most_;
   };
 
   // The current directory as the user's shell names it: $PWD when it names "."; else the physical
@@ -514,9 +511,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Deadline deadline() const {
-    if (directoryMs_ <= 0) return runDeadline_;
-    return std::min(runDeadline_,
-                    std::chrono::steady_clock::now() + std::chrono::milliseconds(directoryMs_));
+    auto ends = limits_.deadline(std::chrono::steady_clock::now() - runStart_);
+    return ends == Deadline::duration::max() ? kNoDeadline : runStart_ + ends;
   }
 
   // Whether `path` (in `place`) is skipped at once: it stalled before, or its mount does not
@@ -570,9 +566,9 @@ class PosixFileSystem final : public FileSystem {
   Listing listInHelper(ListingSink& sink) {
     if (stalled_ != Listing::kListed) return stalled_;
     GuardedResolver resolver(*this);
-    Relay relay(sink, resolver);
+    Relay relay(sink, resolver, limits_.mostListed);
     Answer answer = guard_.list(deadline(), relay);
-    if (relay.listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
+    if (relay.listed >= limits_.mostListed) return Listing::kTimedOut;  // it would never have ended
     if (answer == Answer::kNoAnswer) {
       if (const Place* place = placeOf(current_)) noteStall(*place, current_);
       return Listing::kTimedOut;
@@ -633,8 +629,8 @@ class PosixFileSystem final : public FileSystem {
   std::string pwd_;    // $PWD as the run began; empty when unset
   std::string start_;  // the physical start directory
   bool startKnown_ = false;
-  long directoryMs_ = 0;  // each wait where a call may stall; 0 for no limit
-  Deadline runDeadline_ = kNoDeadline;
+  Limits limits_;  // of each wait where a call may stall, of the run, of a listing
+  SteadyClock::TimePoint runStart_;
   std::vector<Mount> mounts_;
   std::vector<std::string> remotePoints_;  // mount points of the file systems that may stall
   bool mountsRead_ = false;

@@ -154,7 +154,7 @@ bool StallRecord::skip(std::uint64_t device, std::string_view path) {
       ++stuck;
     }
   }
-  return stuck >= kMostStuck;
+  return stuck >= mostStuck_;
 }
 
 void StallRecord::add(std::uint64_t device, std::string_view path, pid_t helper) {

@@ -17,12 +17,11 @@ namespace dirhop {
 
 class StallRecord {
  public:
-  // Helpers stuck on one mount beyond which it counts as not answering.
-  static constexpr int kMostStuck = 2;
-
-  // `runtimeDir`: $XDG_RUNTIME_DIR, or empty for a record of this run only. Nothing is read or
-  // written before a stall is asked about.
-  explicit StallRecord(std::string runtimeDir) : runtimeDir_(std::move(runtimeDir)) {}
+  // `runtimeDir`: $XDG_RUNTIME_DIR, or empty for a record of this run only; `mostStuck`: helpers
+  // stuck on one mount beyond which it counts as not answering (Limits::mostStuck). Nothing is
+  // read or written before a stall is asked about.
+  StallRecord(std::string runtimeDir, int mostStuck)
+      : runtimeDir_(std::move(runtimeDir)), mostStuck_(mostStuck) {}
 
   // Whether `path` (a full path on the mount whose device is `device`) is to be skipped at once:
   // it or a directory above it stalled, or the mount does not answer.
@@ -49,6 +48,7 @@ class StallRecord {
   static std::vector<Stall> readStuck(int fd);
 
   std::string runtimeDir_;
+  int mostStuck_;
   bool loaded_ = false;
   std::vector<Stall> earlier_;  // of earlier runs, their helper still stuck when read
   std::vector<Stall> run_;      // of this run

@@ -12,6 +12,7 @@
 
 #include "platform/windows/addressable_name.h"
 #include "platform/windows/bounded_call.h"
+#include "platform/windows/platform.h"
 #include "platform/windows/text.h"
 
 namespace dirhop {
@@ -152,7 +153,7 @@ class WindowsFileSystem final : public FileSystem {
     std::wstring pattern = current + (current.ends_with(L'\\') ? L"*" : L"\\*");
     if (mayStall(current)) {
       bool stalls = stallsForTests(current);
-      if (!callWithin(options_.directoryMs, [found, pattern, stalls] {
+      if (!callWithin(options_.limits.directoryMs, [found, pattern, stalls] {
             if (stalls) waitForever();
             findEntries(pattern, *found);
           })) {
@@ -181,7 +182,7 @@ class WindowsFileSystem final : public FileSystem {
         return true;
       }
       bool stalls = stallsForTests(full);
-      if (!callWithin(options_.directoryMs, [full, stalls] {
+      if (!callWithin(options_.limits.directoryMs, [full, stalls] {
             if (stalls) waitForever();
             GetFileAttributesW(full.c_str());
           })) {
@@ -259,7 +260,7 @@ class WindowsFileSystem final : public FileSystem {
       if (fs_.stalls_.skip(fs_.driveKey(), full)) return EntryKind::kOther;
       auto isDirectory = std::make_shared<bool>(false);
       bool stalls = fs_.stallsForTests(full);
-      if (!callWithin(fs_.options_.directoryMs, [relative, isDirectory, stalls] {
+      if (!callWithin(fs_.options_.limits.directoryMs, [relative, isDirectory, stalls] {
             if (stalls) waitForever();
             *isDirectory = opensAsDirectory(relative.c_str());
           })) {
@@ -309,7 +310,7 @@ class WindowsFileSystem final : public FileSystem {
 
   // Whether a call on `path` may wait on a network: a network drive or path, with a limit set.
   bool mayStall(std::wstring_view path) const {
-    return options_.directoryMs > 0 && (remote_ || stallsForTests(path));
+    return options_.limits.directoryMs > 0 && (remote_ || stallsForTests(path));
   }
 
   bool stallsForTests(std::wstring_view path) const {
