@@ -10,18 +10,22 @@
 
 namespace dirhop {
 
+// What one listing delivers at most, in entries and in bytes of names: a listing that never ends
+// must not fill the memory with the names it matches, nor with what a helper sends or a thread
+// left waiting keeps. One that reaches either is taken as not answering (an empty level); no real
+// directory comes near them.
+struct ListingCap {
+  std::size_t entries = 0;
+  std::size_t bytes = 0;  // of names
+};
+
 struct Limits {
   // How long a call that may stall (entering or listing one directory, looking at one link) is
   // waited for, in milliseconds; 0 for no limit.
   long directoryMs = 0;
   // When the run ends, in milliseconds from its start; 0 for no limit. No wait goes beyond it.
   long runMs = 0;
-  // Entries one listing delivers at most: a listing that never ends must not fill the memory with
-  // the names it matches. One that reaches it is taken as not answering (an empty level); no real
-  // directory comes near it.
-  std::size_t mostListed = std::size_t{1} << 20;
-  // Bytes of names one listing delivers at most, by the same rule; 0 for no cap of its own.
-  std::size_t mostListedBytes = 0;
+  ListingCap listingCap{std::size_t{1} << 20, std::size_t{32} << 20};
   // Directories of one mount (or network drive) that stall beyond which the whole mount counts
   // as not answering: each stall may leave a call stuck there for good.
   int mostStuck = 2;

@@ -259,3 +259,18 @@ no_answers() {
   expect 0 "cd /proc/$pid/task" "searching P:"
   kill "$pid"
 }
+
+@test "a link and an untyped entry listed through the helper are looked at and found, limits on or off; no pid below 1 is ever signalled" {
+  command -v strace >/dev/null || skip "strace is not installed"
+  export DIRHOP_DRIVE_M=$T/m ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  for limits in "DIRHOP_TIMEOUT=2000" "DIRHOP_TIMEOUT=0 DIRHOP_RUN_TIMEOUT=0"; do
+    for row in "lk al tgt|$T/m/lk/alink/tgt" "lk unt|$T/m/lk/untyped"; do
+      # shellcheck disable=SC2086
+      run_cmd env $limits strace -f -qq -e trace=kill -o "$T.trace" "$T/z" m: ${row%|*}
+      expect 0 "cd ${row#*|}" "searching M:"
+      # kill(-1, ...) would reach every process the user may signal, kill(0, ...) the group.
+      if grep -E 'kill\((-[0-9]+|0),' "$T.trace"; then echo "$limits: $row"; return 1; fi
+    done
+  done
+  rm -f "$T.trace"
+}

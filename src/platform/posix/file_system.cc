@@ -169,19 +169,24 @@ class PosixFileSystem final : public FileSystem {
     if (watching()) notePlacesBelow(current_);
     LocalResolver resolver(*this, fd);
     std::size_t listed = 0;
+    std::size_t nameBytes = 0;
     auto take = [&](const char* name, unsigned char type) {
       if (isHiddenName(name)) return;
       ++listed;
-      sink.entry(name, kindOf(type), resolver);
+      std::string_view entry(name);
+      nameBytes += entry.size();
+      sink.entry(entry, kindOf(type), resolver);
     };
-    // Cut at the run's limit, and at a number of entries no directory reaches.
-    auto goOn = [&] { return listed < limits_.mostListed && !runTimeSpent(); };
+    // Cut at the run's limit, and at a size no directory reaches.
+    const ListingCap& cap = limits_.listingCap;
+    auto capped = [&] { return listed >= cap.entries || nameBytes >= cap.bytes; };
+    auto goOn = [&] { return !capped() && !runTimeSpent(); };
     // The raw entries into a buffer kept from listing to listing. Not zeroed: the system writes
     // only the part a listing fills, and a page untouched costs nothing.
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
     int error = readEntries(fd, entries_.get(), take, goOn);
     close(fd);
-    if (listed >= limits_.mostListed) return Listing::kTimedOut;  // it would never have ended
+    if (capped()) return Listing::kTimedOut;  // it would never have ended
     if (error != 0) return fromError(error);
     return Listing::kListed;
   }
@@ -314,23 +319,6 @@ class PosixFileSystem final : public FileSystem {
 
    private:
     PosixFileSystem& fs_;
-  };
-
-  // Hands the helper's entries to the search's sink.
-  class Relay final : public EntryTaker {
-   public:
-    Relay(ListingSink& sink, EntryResolver& resolver, std::size_t most)
-        : sink_(sink), resolver_(resolver), most_(most) {}
-    bool take(std::string_view name, EntryKind kind) override {
-      sink_.entry(name, kind, resolver_);
-      return ++listed < most_;
-    }
-    std::size_t listed = 0;
-
-   private:
-    ListingSink& sink_;
-    EntryResolver& resolver_;
-    std::size_t most_;
   };
 
   // The current directory as the user's shell names it: $PWD when it names "."; else the physical
@@ -563,16 +551,20 @@ class PosixFileSystem final : public FileSystem {
     return false;
   }
 
+  // The helper's listing is received whole before any entry reaches the sink: an entry that must
+  // be looked at is looked at through the same helper, which must not be busy listing then.
   Listing listInHelper(ListingSink& sink) {
     if (stalled_ != Listing::kListed) return stalled_;
-    GuardedResolver resolver(*this);
-    Relay relay(sink, resolver, limits_.mostListed);
-    Answer answer = guard_.list(deadline(), relay);
-    if (relay.listed >= limits_.mostListed) return Listing::kTimedOut;  // it would never have ended
+    ReceivedListing listed;
+    Answer answer = guard_.list(deadline(), limits_.listingCap, listed);
+    if (listed.capped()) return Listing::kTimedOut;  // it would never have ended
     if (answer == Answer::kNoAnswer) {
       if (const Place* place = placeOf(current_)) noteStall(*place, current_);
       return Listing::kTimedOut;
     }
+    GuardedResolver resolver(*this);
+    listed.forEach(
+        [&](std::string_view name, EntryKind kind) { sink.entry(name, kind, resolver); });
     if (answer == Answer::kDone) return Listing::kListed;
     return answer == Answer::kRefused ? Listing::kUnreadable : Listing::kFailed;
   }

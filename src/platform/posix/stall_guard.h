@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/limits.h"
 
 namespace dirhop {
 
@@ -73,14 +74,30 @@ struct PathFacts {
   std::uint64_t device = 0;  // st_dev of what it names
 };
 
-// Receives the entries of a listing through the helper, frame by frame.
-class EntryTaker {
+// A listing received whole from the helper: its entries in the order the file system listed them.
+// Nothing of it reaches the caller before the helper has finished, so whatever the caller then
+// asks of the guard (a look-up of each link) can never meet a listing still arriving.
+class ReceivedListing {
  public:
-  // False to stop the listing: the helper is abandoned and the listing ends as a fault.
-  virtual bool take(std::string_view name, EntryKind kind) = 0;
+  // Calls `take(name, kind)` for each entry in order.
+  template <typename Take>
+  void forEach(Take&& take) const {
+    for (std::size_t at = 0; at < entries_.size();) {
+      std::string_view name(entries_.data() + at + 1);
+      take(name, static_cast<EntryKind>(entries_[at]));
+      at += name.size() + 2;
+    }
+  }
+  std::size_t count() const { return count_; }
+  // The listing reached its cap: it was cut there, and the helper abandoned.
+  bool capped() const { return capped_; }
 
- protected:
-  ~EntryTaker() = default;
+ private:
+  friend class StallGuard;
+  std::string entries_;  // as the frames carry them: kind, name, zero byte
+  std::size_t count_ = 0;
+  std::size_t nameBytes_ = 0;
+  bool capped_ = false;
 };
 
 class StallGuard {
@@ -101,9 +118,10 @@ class StallGuard {
   // Follows `path` as cd does: what it names and where that lies.
   Answer lookUp(const std::string& path, Deadline deadline, PathFacts& facts);
 
-  // Lists the helper's current directory without hidden entries, handing each to `taker` once
-  // the frame that holds it has arrived whole.
-  Answer list(Deadline deadline, EntryTaker& taker);
+  // Lists the helper's current directory without hidden entries into `out`, whole frames only:
+  // what came before a fault or the deadline stays there. Past `cap` the helper is abandoned and
+  // the listing ends as a fault, `out.capped()` set.
+  Answer list(Deadline deadline, const ListingCap& cap, ReceivedListing& out);
 
   // The helper abandoned last (stuck in the file system, or ended by the kill); -1 if none.
   pid_t lastAbandoned() const { return lastAbandoned_; }

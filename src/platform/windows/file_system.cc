@@ -80,9 +80,8 @@ struct FoundEntries {
 
 // Whether a listing that holds `count` entries and `bytes` bytes of names is cut: one that goes
 // on that long would never have ended, on the search's thread or on an abandoned one.
-bool pastCap(const Limits& limits, std::size_t count, std::size_t bytes) {
-  return count >= limits.mostListed ||
-         (limits.mostListedBytes > 0 && bytes >= limits.mostListedBytes);
+bool pastCap(const ListingCap& cap, std::size_t count, std::size_t bytes) {
+  return count >= cap.entries || bytes >= cap.bytes;
 }
 
 void findEntries(const std::wstring& pattern, const Limits& limits, FoundEntries& found) {
@@ -100,7 +99,7 @@ void findEntries(const std::wstring& pattern, const Limits& limits, FoundEntries
     std::wstring_view name = data.cFileName;
     found.entries.push_back({data.dwFileAttributes, found.names.size(), name.size()});
     found.names += name;
-    cut = pastCap(limits, found.entries.size(), found.names.size() * sizeof(wchar_t)) ||
+    cut = pastCap(limits.listingCap, found.entries.size(), found.names.size() * sizeof(wchar_t)) ||
           found.abandoned;
   } while (!cut && FindNextFileW(h, &data));
   if (cut) {
