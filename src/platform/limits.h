@@ -26,8 +26,9 @@ struct Limits {
   // When the run ends, in milliseconds from its start; 0 for no limit. No wait goes beyond it.
   long runMs = 0;
   ListingCap listingCap{std::size_t{1} << 20, std::size_t{32} << 20};
-  // Directories of one mount (or network drive) that stall beyond which the whole mount counts
-  // as not answering: each stall may leave a call stuck there for good.
+  // Directories of one mount (or network drive) that stall in one run before the whole mount
+  // counts as not answering for the rest of that run: each stall may leave a call stuck there for
+  // good.
   int mostStuck = 2;
 
   // Whether anything is cut short: without a limit, calls that may stall are made directly.
