@@ -338,3 +338,15 @@ no_answers() {
   done
   rm -f "$T.trace"
 }
+
+@test "an overlay whose lower layer lies on the stalling mount is guarded as that mount is" {
+  mkdir ov up work
+  mount -t overlay overlay -o "lowerdir=$T/m,upperdir=$T/up,workdir=$T/work" "$T/ov" 2>/dev/null ||
+    skip "an overlay cannot be mounted here (needs root in a mount namespace of its own)"
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_O=$T/ov
+  # Listing q1 through the overlay is listing q1 on the stalled mount.
+  timed_z o: q1 tgt
+  umount "$T/ov" 2>/dev/null || umount -l "$T/ov"
+  expect 0 "cd $T/ov/q1t/tgt" "searching O:"$'\n\r'"$(no_answer "$T/ov/q1")"
+  [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
+}

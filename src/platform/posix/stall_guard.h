@@ -5,9 +5,12 @@
 // abandoned, never waited for: it is killed, and ends by itself once the file system answers;
 // it is reaped at the next start of a helper or when the guard ends.
 //
-// The helper is forked from this process, which may run read-ahead threads: the child makes only
-// async-signal-safe calls (system calls on descriptors, into a buffer allocated before the fork),
-// so no lock another thread held at the fork can stop it.
+// The helper is forked from this process, which may run read-ahead threads. On Linux the child
+// makes only async-signal-safe calls (system calls on descriptors, into a buffer allocated before
+// the fork), so no lock another thread held at the fork can stop it. Elsewhere it lists through
+// the C library's directory stream, which allocates: should a thread hold the allocator's lock at
+// the fork, the helper waits on it and is abandoned at the time limit, like one that a file system
+// does not answer; the caller is never held longer.
 //
 // Every reply is a frame: one byte of kind, four of status (an errno value, 0 for success), four
 // of length, then that many bytes. A reply cut short (the helper died, the socket closed) or of a
