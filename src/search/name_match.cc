@@ -15,10 +15,15 @@ void lowerCase(std::string& text) {
 }
 
 std::int32_t matchPosition(std::string_view abbrev, std::string_view name) {
-  auto found = std::search(name.begin(), name.end(), abbrev.begin(), abbrev.end(), sameFolded);
-  if (found != name.end() || abbrev.empty())
-    return static_cast<std::int32_t>(found - name.begin()) + 1;
-  return (!abbrev.empty() && abbrev[0] == '*') ? 0 : -1;
+  if (abbrev.empty()) return 1;
+  // Each place where the first byte matches, then the rest; a hot loop of every listing.
+  for (std::size_t at = 0; at + abbrev.size() <= name.size(); ++at) {
+    if (foldCase(name[at]) != abbrev[0]) continue;
+    std::size_t k = 1;
+    while (k < abbrev.size() && foldCase(name[at + k]) == abbrev[k]) ++k;
+    if (k == abbrev.size()) return static_cast<std::int32_t>(at + 1);
+  }
+  return abbrev[0] == '*' ? 0 : -1;
 }
 
 bool isOneOf(const std::vector<std::string>& names, std::string_view name) {
