@@ -67,7 +67,7 @@ class Environment {
 std::string badSetting(const char* name, const char* value, const char* accepted) {
   std::string message = dirhop::msg::kBadSetting;
   message.replace(message.find("NAME"), 4, name);
-  message.replace(message.find("VALUE"), 5, dirhop::shownOnScreen(value));
+  message.replace(message.find("VALUE"), 5, dirhop::shownCutShort(value));
   message.replace(message.find("ACCEPTED"), 8, accepted);
   return message;
 }

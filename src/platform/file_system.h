@@ -25,20 +25,32 @@ enum class Listing {
   kUnreadable,  // the directory could not be read (no permission, gone); what was delivered stands
   kFailed,  // a fault of the system (an I/O error, too many open files); what was delivered stands
   kTimedOut,  // no answer within the directory's time limit: as if it could not be entered
+  // Not asked: it has not answered since an earlier search, whose helper still waits there. As if
+  // it could not be entered.
+  kStalledBefore,
 };
+
+// Whether a listing ended as if the directory could not be entered, with a note.
+inline bool endsAsStall(Listing listing) {
+  return listing == Listing::kTimedOut || listing == Listing::kStalledBefore;
+}
 
 // What a listing tells of one entry.
 enum class EntryKind {
   kDirectory,
   kOther,    // a file, a device: nothing cd can enter
   kUnknown,  // a link, or an entry of a file system that reports no types
+  // A resolver's answer only: not looked at, as it leads where nothing has answered since an
+  // earlier search.
+  kStalledBefore,
 };
 
 // Tells what an entry of the directory being listed is, following links as cd does. Looking may
 // reach another file system (a link's target), so a sink asks only about a name that can matter.
 class EntryResolver {
  public:
-  // kDirectory or kOther; kUnknown when no answer came within the time limit.
+  // kDirectory or kOther; kUnknown when no answer came within the time limit, kStalledBefore when
+  // it was not asked for that reason. The last two the search notes.
   virtual EntryKind resolve(std::string_view name) = 0;
 
  protected:
@@ -136,7 +148,6 @@ struct WindowsOptions {
 
 // The real drives of a drive-letter system. A name that `codePage`, the code page the result is
 // written in, cannot represent is not listed.
-std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage,
-                                                  const WindowsOptions& options);
+std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage, const WindowsOptions& options);
 
 }  // namespace dirhop

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "search/messages.h"
+#include "search/settings.h"
 
 namespace dirhop {
 
@@ -17,7 +18,8 @@ bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
   char letter = s.driveLetter();
   bool present = letter >= 'A' && letter <= 'Z' && fs.selectDrive(letter);
   if (!present) {
-    console.screen(withLetter(msg::kDriveNotFound, letter));
+    // A letter typed as any byte: shown as every message shows what it cannot show.
+    console.screen(withLetter(msg::kDriveNotFound, shownOnScreen(std::string_view(&letter, 1))[0]));
     return false;
   }
   if (!s.drivesShown) return true;

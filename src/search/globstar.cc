@@ -124,7 +124,7 @@ class SpanSearch {
       return false;
     }
     noteFaults(s_, fs_, console_, path_, listing);
-    if (listing == Listing::kTimedOut) head = nullptr;  // as if it could not be entered
+    if (endsAsStall(listing)) head = nullptr;  // as if it could not be entered
     for (const Candidate* c = head; c != nullptr; c = c->next) {
       std::string_view name = c->path().substr(path_.size() + 1);
       name_.assign(name);

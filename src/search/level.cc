@@ -139,7 +139,9 @@ void keepIfDirectory(SearchState& s, const FileSystem& fs, LevelRanker& ranker, 
   bool kept = !isExcludedPath(s.excluded, fs, c->path());
   if (kept && kind == EntryKind::kUnknown) {
     kind = resolver.resolve(listed);
-    if (kind == EntryKind::kUnknown) s.stalledLinks.emplace_back(c->path());
+    if (kind == EntryKind::kUnknown || kind == EntryKind::kStalledBefore) {
+      s.stalledLinks.emplace_back(c->path(), kind);
+    }
     kept = kind == EntryKind::kDirectory;
   }
   if (kept) {
@@ -156,7 +158,7 @@ Listing buildLevel(SearchState& s, FileSystem& fs, bool entered) {
   LevelBuilder builder(s, fs, slot.levelHead);
   s.stalledLinks.clear();
   Listing listing = entered ? fs.listCurrent(builder) : Listing::kUnreadable;
-  if (listing == Listing::kTimedOut) {  // an empty level, as if it could not be entered
+  if (endsAsStall(listing)) {  // an empty level, as if it could not be entered
     s.candidates.rewind(slot.mark);
     slot.levelHead = nullptr;
   }

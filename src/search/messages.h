@@ -33,6 +33,9 @@ inline constexpr char kHowToAsk[] =
 // A directory left out of the search, and why; on a line of its own. PATH is its full path.
 inline constexpr char kSkipped[] = "dirhop: skipped PATH: REASON\n\r";
 inline constexpr char kNoAnswer[] = "no answer within the time limit";
+// Not asked: the record of stalls holds it (man dirhop, STALLS).
+inline constexpr char kStalledBefore[] =
+    "no answer since an earlier search (see STALLS in man dirhop)";
 inline constexpr char kFault[] = "the system reported a fault";
 
 // Failures of the environment.

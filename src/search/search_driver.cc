@@ -40,10 +40,13 @@ void noteSkipped(SearchState& s, const FileSystem& fs, Console& console, std::st
 
 void noteFaults(SearchState& s, const FileSystem& fs, Console& console, std::string_view path,
                 Listing listing) {
-  if (listing == Listing::kTimedOut || listing == Listing::kFailed) {
-    noteSkipped(s, fs, console, path, listing == Listing::kFailed ? msg::kFault : msg::kNoAnswer);
+  if (listing == Listing::kFailed) noteSkipped(s, fs, console, path, msg::kFault);
+  if (listing == Listing::kTimedOut) noteSkipped(s, fs, console, path, msg::kNoAnswer);
+  if (listing == Listing::kStalledBefore) noteSkipped(s, fs, console, path, msg::kStalledBefore);
+  for (const auto& [link, kind] : s.stalledLinks) {
+    noteSkipped(s, fs, console, link,
+                kind == EntryKind::kStalledBefore ? msg::kStalledBefore : msg::kNoAnswer);
   }
-  for (const std::string& link : s.stalledLinks) noteSkipped(s, fs, console, link, msg::kNoAnswer);
 }
 
 namespace {

@@ -6,8 +6,10 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "search/arena.h"
 
 namespace dirhop {
@@ -72,7 +74,8 @@ struct SearchState {
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
   bool spanLevels = false;        // an abbreviation "**" stands for any number of levels
   Exclusions excluded;            // never candidates, never entered
-  std::vector<std::string> stalledLinks;   // links of the last listing that did not answer
+  // Links of the last listing that did not answer, with what the resolver said of them.
+  std::vector<std::pair<std::string, EntryKind>> stalledLinks;
   std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused
   bool screenLineOpen = false;             // a progress text waits for the rest of its line
   // How the run talks to a person waiting at a terminal: whether each drive's "searching X:"

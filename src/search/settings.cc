@@ -15,7 +15,7 @@ namespace {
 std::string badValue(const char* name, std::string_view value, const char* accepted) {
   std::string text = msg::kBadSetting;
   text.replace(text.find("NAME"), 4, name);
-  text.replace(text.find("VALUE"), 5, shownOnScreen(value));
+  text.replace(text.find("VALUE"), 5, shownCutShort(value));
   text.replace(text.find("ACCEPTED"), 8, accepted);
   return text;
 }
@@ -129,6 +129,14 @@ std::string shownOnScreen(std::string_view text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   return shown;
+}
+
+std::string shownCutShort(std::string_view value) {
+  if (value.size() <= kMostValueShown) return shownOnScreen(value);
+  std::size_t cut = kMostValueShown;
+  // Not inside a character of several bytes.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return shownOnScreen(value.substr(0, cut)) + "...";
 }
 
 bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings& settings,

@@ -27,7 +27,7 @@ struct Settings {
   // a hint after a miss, and the drive defaults of withDriveDefaults.
   bool interactive = false;
   long progressDelayMs = 300;  // DIRHOP_PROGRESS_DELAY_MS (milliseconds), for tests
-  bool spanLevels = false;                      // DIRHOP_GLOBSTAR (0, 1): "**" spans levels
+  bool spanLevels = false;     // DIRHOP_GLOBSTAR (0, 1): "**" spans levels
 };
 
 // The most read-ahead workers a setting takes.
@@ -38,6 +38,12 @@ inline constexpr long kLongestLimit = 86'400'000;
 
 // `text` as it may be shown on the screen: bytes that would act on a terminal show as '?'.
 std::string shownOnScreen(std::string_view text);
+
+// The most bytes of a refused value that a message shows.
+inline constexpr std::size_t kMostValueShown = 64;
+
+// `value` as shownOnScreen shows it, cut after kMostValueShown bytes with "..." to say so.
+std::string shownCutShort(std::string_view value);
 
 // `env` as an interactive run (DIRHOP_INTERACTIVE=1) reads it where drives are directories that
 // the environment names: an unset or empty DIRHOP_DRIVE_H names the home directory (HOME, else

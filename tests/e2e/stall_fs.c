@@ -5,7 +5,9 @@
  *   eio/          whose opendir fails with an I/O error,
  *   forever/      whose listing never ends (e0, e1, ... without end),
  *   slow/         3,000 subdirectories s0000 ... s2999, each answering a lookup after 100 ms,
- *   d/            10 subdirectories d0 ... d9, each of whose getattr blocks.
+ *   d/            10 subdirectories d0 ... d9, each of whose getattr blocks,
+ *   lk/           a symbolic link alink to ../q1t, and a directory untyped whose listing tells
+ *                 no type, so that the search must look at both.
  * While a lookup waits, the kernel holds every other lookup in the same directory, so q2 has a
  * parent of its own. A blocked call waits until the file named by STALL_RELEASE exists, then
  * answers. Usage: STALL_RELEASE=FILE stall_fs MOUNTPOINT
@@ -21,7 +23,8 @@
 
 static const char *const kDirs[] = {"/",   "/q1",     "/p1",         "/p1/q2", "/q1t",
                                     "/q1t/tgt", "/p2", "/p2/q2t", "/p2/q2t/tgt", "/eio",
-                                    "/forever", "/slow", "/d"};
+                                    "/forever", "/slow", "/d", "/lk", "/lk/untyped"};
+static const char kLink[] = "/lk/alink";
 enum { kSlowChildren = 3000, kStalledChildren = 10 };
 
 static void wait_for_release(void) {
@@ -61,10 +64,22 @@ static int stall_getattr(const char *path, struct stat *st, struct fuse_file_inf
   if (strncmp(path, "/p1/q2", 6) == 0 && (path[6] == '\0' || path[6] == '/')) wait_for_release();
   if (strncmp(path, "/d/", 3) == 0) wait_for_release();
   if (strncmp(path, "/slow/", 6) == 0) usleep(100000);
-  if (!is_dir(path)) return -ENOENT;
   memset(st, 0, sizeof *st);
+  if (strcmp(path, kLink) == 0) {
+    st->st_mode = S_IFLNK | 0777;
+    st->st_nlink = 1;
+    st->st_size = 6;
+    return 0;
+  }
+  if (!is_dir(path)) return -ENOENT;
   st->st_mode = S_IFDIR | 0755;
   st->st_nlink = 2;
+  return 0;
+}
+
+static int stall_readlink(const char *path, char *target, size_t size) {
+  if (strcmp(path, kLink) != 0) return -EINVAL;
+  snprintf(target, size, "../q1t");
   return 0;
 }
 
@@ -103,6 +118,12 @@ static int stall_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_
       fill(buf, name, &st, 0, 0);
     }
   }
+  if (strcmp(path, "/lk") == 0) {
+    struct stat link;
+    memset(&link, 0, sizeof link);
+    link.st_mode = S_IFLNK | 0777;
+    fill(buf, "alink", &link, 0, 0);
+  }
   fill(buf, ".", &st, 0, 0);
   fill(buf, "..", &st, 0, 0);
   size_t length = strlen(path);
@@ -112,7 +133,8 @@ static int stall_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_
     size_t parent_length = (size_t)(parent_end - child);
     int below = strcmp(path, "/") == 0 ? parent_length == 0
                                        : parent_length == length && strncmp(child, path, length) == 0;
-    if (below) fill(buf, parent_end + 1, &st, 0, 0);
+    /* untyped: listed without a stat, which the kernel passes on as an unknown type */
+    if (below) fill(buf, parent_end + 1, strcmp(child, "/lk/untyped") == 0 ? NULL : &st, 0, 0);
   }
   return 0;
 }
@@ -120,6 +142,7 @@ static int stall_readdir(const char *path, void *buf, fuse_fill_dir_t fill, off_
 static const struct fuse_operations kOperations = {
     .init = stall_init,
     .getattr = stall_getattr,
+    .readlink = stall_readlink,
     .opendir = stall_opendir,
     .readdir = stall_readdir,
 };

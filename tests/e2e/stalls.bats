@@ -10,6 +10,9 @@ setup() {
   : "${STALL_FS:?STALL_FS must name the FUSE test server}"
   cp "$Z_SUBPRG" "$T/z"  # its own copy, so that its processes can be told from any other
   mkdir "$T/m"
+  # A record of stalls of each test's own, never the user's.
+  mkdir -m 700 "$T/run"
+  export XDG_RUNTIME_DIR=$T/run
   STALL_RELEASE=$T/release "$STALL_FS" "$T/m"
 }
 
@@ -38,6 +41,10 @@ left_behind() {
 }
 
 no_answer() { printf 'dirhop: skipped %s: no answer within the time limit\n\r' "$1"; }
+# The note of a directory that the record of stalls skips at once.
+no_answer_since() {
+  printf 'dirhop: skipped %s: no answer since an earlier search (see STALLS in man dirhop)\n\r' "$1"
+}
 
 @test "a directory whose listing never answers is skipped within the limit" {
   export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m
@@ -103,11 +110,12 @@ no_answers() {
   timed_z l: lnk m q1 tgt
   expect 0 "cd $T/here/lnk/m/q1t/tgt" "searching L:"$'\n\r'"$(no_answer "$T/here/lnk/m/q1")"
   [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
-  # From the logical $PWD that the shell's cd leaves there.
+  # From the logical $PWD that the shell's cd leaves there; q1's helper is still stuck, so the
+  # record skips it at once.
   cd "$T/here/lnk"
   timed_z .m q1 tgt
   cd "$T"
-  expect 0 "cd $T/here/lnk/m/q1t/tgt" "$(no_answer "$T/here/lnk/m/q1")"
+  expect 0 "cd $T/here/lnk/m/q1t/tgt" "$(no_answer_since "$T/here/lnk/m/q1")"
   [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
   # The program ends (workers and all) and the substitution returns within the limit and a second.
   start=$(date +%s%N)
@@ -141,21 +149,39 @@ no_answers() {
   [ "${#peak[@]}" -gt 0 ] || skip "the memory bound needs /usr/bin/time (package time); the time limits held"
 }
 
-@test "however often a search meets the directories of a dead mount, at most two helpers stay stuck" {
-  mkdir -m 700 "$T/run"
-  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m XDG_RUNTIME_DIR=$T/run
-  # The first search waits for two of the ten, then counts the mount as not answering.
-  timed_z m: d d zz
-  expect 1 "" "searching M:"$'\n\r'"$(no_answers "$T/m/d/d0" "$T/m/d/d1")Sorry, similar directory names not found."
-  [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
-  # The next ones know it from the record while those helpers are stuck: no wait, and one note
-  # for the whole mount.
-  for _ in 1 2 3 4 5; do
-    timed_z m: d d zz
-    expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m")Sorry, similar directory names not found."
+@test "without a runtime directory, ten searches that meet a directory that never answers leave at most two helpers stuck" {
+  unset XDG_RUNTIME_DIR
+  mkdir "$T/tmp"
+  export TMPDIR=$T/tmp DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m
+  timed_z m: q1 tgt
+  expect 0 "cd $T/m/q1t/tgt" "searching M:"$'\n\r'"$(no_answer "$T/m/q1")"
+  # The record, in a folder of the user's own, tells the next ones: no wait.
+  for _ in $(seq 9); do
+    timed_z m: q1 tgt
+    expect 0 "cd $T/m/q1t/tgt" "searching M:"$'\n\r'"$(no_answer_since "$T/m/q1")"
     [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
   done
-  [ "$(left_behind | wc -l)" -eq 2 ] || { ps -o pid,stat,args -p "$(left_behind | tr '\n' ,)0"; return 1; }
+  [ "$(left_behind | wc -l)" -le 2 ] || { ps -o pid,stat,args -p "$(left_behind | tr '\n' ,)0"; return 1; }
+  [ "$(stat -c %a "$T/tmp/dirhop-$(id -u)")" = 700 ]
+  [ "$(stat -c %a "$T/tmp/dirhop-$(id -u)/stalls")" = 600 ]
+}
+
+@test "however often a search meets the directories of a dead mount, the stuck helpers stay few, and one note a run" {
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m
+  # The first search waits for two of the ten, then counts the mount as not answering; one note.
+  timed_z m: d d zz
+  expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/d/d0")Sorry, similar directory names not found."
+  [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
+  # While a look-up waits in a directory, the kernel holds its listing too: the next search waits
+  # for d itself, once; the ones after skip it at once. One note a run.
+  timed_z m: d d zz
+  expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/d")Sorry, similar directory names not found."
+  for _ in 3 4 5 6 7 8 9 10; do
+    timed_z m: d d zz
+    expect 1 "" "searching M:"$'\n\r'"$(no_answer_since "$T/m/d")Sorry, similar directory names not found."
+    [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
+  done
+  [ "$(left_behind | wc -l)" -eq 3 ] || { ps -o pid,stat,args -p "$(left_behind | tr '\n' ,)0"; return 1; }
   # The record is the user's own.
   [ "$(stat -c %a "$T/run/dirhop")" = 700 ]
   [ "$(stat -c %a "$T/run/dirhop/stalls")" = 600 ]
@@ -167,17 +193,57 @@ no_answers() {
   expect 1 "" "searching M:"$'\n\r'"Sorry, similar directory names not found."
 }
 
-@test "a record of stalls that is not the user's own is not used" {
-  mkdir -m 755 "$T/run" "$T/run/dirhop"  # open to others
-  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m XDG_RUNTIME_DIR=$T/run
+@test "two stuck directories of a mount, then a search for a third that answers: found there, not on the next drive" {
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m
+  mkdir -p h/q1t/tgt
+  export DIRHOP_DRIVE_H=$T/h
   timed_z m: d d zz
-  expect 1 "" "searching M:"$'\n\r'"$(no_answers "$T/m/d/d0" "$T/m/d/d1")Sorry, similar directory names not found."
+  expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/d/d0")Sorry, similar directory names not found."
+  [ "$(left_behind | wc -l)" -eq 2 ]
+  timed_z m: h: q1t tgt
+  expect 0 "cd $T/m/q1t/tgt" "searching M:"
+  [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
+}
+
+@test "a record of stalls that is not the user's own is not used" {
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m
+  mkdir -m 755 "$T/run/dirhop"  # open to others
+  timed_z m: d d zz
+  expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/d/d0")Sorry, similar directory names not found."
   [ ! -e "$T/run/dirhop/stalls" ]
-  ln -s "$T/elsewhere" "$T/run2"
   mkdir -m 700 "$T/elsewhere" "$T/run3"
   ln -s "$T/elsewhere" "$T/run3/dirhop"  # a link in place of the directory
   XDG_RUNTIME_DIR=$T/run3 timed_z m: q1t tgt
   [ ! -e "$T/elsewhere/stalls" ]
+}
+
+@test "a record of stalls on a mount that stalls is never touched: the searches return within the limits" {
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m
+  ln -s "$T/m/p1/q2" "$T/link-to-stalled"
+  for runtime in "$T/m/p1/q2" "$T/link-to-stalled"; do
+    for _ in 1 2; do
+      XDG_RUNTIME_DIR=$runtime timed_z m: q1 tgt
+      expect 0 "cd $T/m/q1t/tgt" "searching M:"$'\n\r'"$(no_answer "$T/m/q1")"
+      [ "$elapsed" -lt 3000 ] || { echo "$runtime: took $elapsed ms"; return 1; }
+    done
+  done
+}
+
+@test "200 links to one directory that does not answer: one note, and the next run asks nothing" {
+  mkdir here
+  for i in $(seq -w 200); do ln -s "$T/m/p1/q2" "here/lnk$i"; done
+  export DIRHOP_TIMEOUT=500 DIRHOP_DRIVE_L=$T/here
+  timed_z l: lnk
+  # The note names the first link in listing order.
+  first=${err#*skipped }
+  first=${first%%: *}
+  [[ $first == "$T"/here/lnk[0-9][0-9][0-9] ]] || { echo "$err"; return 1; }
+  expect 1 "" "searching L:"$'\n\r'"$(no_answer "$first")Sorry, similar directory names not found."
+  [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
+  timed_z l: lnk
+  expect 1 "" "searching L:"$'\n\r'"$(no_answer_since "$first")Sorry, similar directory names not found."
+  [ "$elapsed" -lt 500 ] || { echo "took $elapsed ms"; return 1; }
+  [ "$(left_behind | wc -l)" -eq 1 ]
 }
 
 @test "a slow but live mount with a tiny limit starts at most two helpers" {
@@ -192,13 +258,11 @@ no_answers() {
   helpers=$(grep -E '^[0-9]+ +(fork|vfork|clone3?)\(' "$T.trace" | grep -c -v CLONE_THREAD || true)
   rm -f "$T.trace"
   [ "$helpers" -le 2 ] || { echo "$helpers helpers"; return 1; }
-  [ "$(printf '%s' "$err" | grep -c 'no answer')" -eq 2 ] || { echo "$err"; return 1; }
+  [ "$(printf '%s' "$err" | grep -c 'no answer')" -eq 1 ] || { echo "$err"; return 1; }
 }
 
 @test "a signal that ends the run while the progress line shows covers it on the way out" {
-  mkdir -m 700 "$T/run"  # no record of earlier stalls
-  export DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_TIMEOUT=20000 DIRHOP_DRIVE_M=$T/m \
-    XDG_RUNTIME_DIR=$T/run
+  export DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_TIMEOUT=20000 DIRHOP_DRIVE_M=$T/m
   # The root is entered and its line drawn; then the search waits on q1, and is interrupted.
   printf 'echo $$ >"%s.pid"; exec "%s/z" m: q1 tgt >/dev/null\n' "$T" "$T" >"$T.run"
   script -qfec "sh $T.run; echo \"[exit \$?]\"" /dev/null >"$T.screen" </dev/null &
@@ -258,4 +322,19 @@ no_answers() {
   timed_z p: tas
   expect 0 "cd /proc/$pid/task" "searching P:"
   kill "$pid"
+}
+
+@test "a link and an untyped entry listed through the helper are looked at and found, limits on or off; no pid below 1 is ever signalled" {
+  command -v strace >/dev/null || skip "strace is not installed"
+  export DIRHOP_DRIVE_M=$T/m ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  for limits in "DIRHOP_TIMEOUT=2000" "DIRHOP_TIMEOUT=0 DIRHOP_RUN_TIMEOUT=0"; do
+    for row in "lk al tgt|$T/m/lk/alink/tgt" "lk unt|$T/m/lk/untyped"; do
+      # shellcheck disable=SC2086
+      run_cmd env $limits strace -f -qq -e trace=kill -o "$T.trace" "$T/z" m: ${row%|*}
+      expect 0 "cd ${row#*|}" "searching M:"
+      # kill(-1, ...) would reach every process the user may signal, kill(0, ...) the group.
+      if grep -E 'kill\((-[0-9]+|0),' "$T.trace"; then echo "$limits: $row"; return 1; fi
+    done
+  done
+  rm -f "$T.trace"
 }

@@ -20,4 +20,9 @@ if ! STALL_RELEASE=/ "$server" "$probe/m" 2>"$probe/err" || [ ! -d "$probe/m/q1t
 fi
 fusermount3 -u "$probe/m"
 rm -rf "$probe"
+# In a process namespace of its own where one can be made: a fault that signals every process the
+# user may signal (kill(-1, ...)) then ends the suite's own processes, not the machine's.
+if unshare --pid --fork --mount-proc true 2>/dev/null; then
+    STALL_FS=$server exec unshare --pid --fork --mount-proc "$@"
+fi
 STALL_FS=$server exec "$@"

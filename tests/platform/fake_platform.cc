@@ -1,6 +1,8 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "search/level.h"
 #include "search/program.h"
@@ -164,6 +166,7 @@ std::string FakeFileSystem::fullPath(std::string_view path) const {
 }
 
 void FakeFileSystem::readAhead(std::span<const std::string_view> paths, const NameTest& next) {
+  refuseDuringListing("readAhead");
   Hint& hint = hints.emplace_back();
   hint.paths.assign(paths.begin(), paths.end());
   hint.next = next.abbreviation;
@@ -199,7 +202,16 @@ class FakeFileSystem::Resolver final : public EntryResolver {
   std::string shown_;
 };
 
+// A platform may be unable to answer anything else while a listing is delivered (its helper is
+// busy with it), so no caller may ask: a call made from inside a listing ends the test run.
+void FakeFileSystem::refuseDuringListing(const char* call) const {
+  if (!listing_) return;
+  std::fprintf(stderr, "fake platform: %s called while a listing was delivered\n", call);
+  std::abort();
+}
+
 Listing FakeFileSystem::listCurrent(ListingSink& sink) {
+  refuseDuringListing("listCurrent");
   std::vector<std::string>& cwd = cwd_[drive_];
   std::string shown;
   for (const std::string& part : cwd) shown += "\\" + part;
@@ -209,16 +221,19 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   if (!wait(msPerListing) || !wait(node->isLink ? 0 : node->slowMs)) return Listing::kTimedOut;
   if (node->fault) return Listing::kFailed;
   Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
+  listing_ = true;
   for (const auto& child : node->children) {
     if (child->hidden) continue;
     EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
     sink.entry(child->name, child->isLink ? EntryKind::kUnknown : kind, resolver);
   }
+  listing_ = false;
   std::erase_if(node->children, [](const auto& child) { return child->vanishAfterListing; });
   return Listing::kListed;
 }
 
 bool FakeFileSystem::changeDir(const char* path) {
+  refuseDuringListing("changeDir");
   std::string shown = path;  // logged with "\\" whatever the traits
   std::replace(shown.begin(), shown.end(), traits_->separator, '\\');
   log.push_back("cd " + shown);
@@ -230,6 +245,7 @@ bool FakeFileSystem::changeDir(const char* path) {
 }
 
 bool FakeFileSystem::changeToRoot() {
+  refuseDuringListing("changeToRoot");
   log.push_back("root");
   Node* root = find(drive_, {});
   if (root == nullptr || root->failEnter) return false;
@@ -238,6 +254,7 @@ bool FakeFileSystem::changeToRoot() {
 }
 
 bool FakeFileSystem::currentIdentity(DirectoryIdentity& id) {
+  refuseDuringListing("currentIdentity");
   const Node* node = find(drive_, cwd_[drive_]);
   if (node == nullptr) return false;
   id = {static_cast<std::uint64_t>(drive_), reinterpret_cast<std::uintptr_t>(node)};
@@ -245,6 +262,7 @@ bool FakeFileSystem::currentIdentity(DirectoryIdentity& id) {
 }
 
 bool FakeFileSystem::currentDir(std::string& text) {
+  refuseDuringListing("currentDir");
   log.push_back("pwd");
   if (failCurrentDir) return false;
   text = currentText();
@@ -252,6 +270,7 @@ bool FakeFileSystem::currentDir(std::string& text) {
 }
 
 bool FakeFileSystem::selectDrive(char letter) {
+  refuseDuringListing("selectDrive");
   log.push_back(std::string("drive ") + letter);
   if ((driveMap & (1u << (letter - 'A'))) == 0) return false;
   drive_ = letter;

@@ -114,11 +114,13 @@ class FakeFileSystem final : public FileSystem {
   std::string currentText() const;
   // Advances the clock by `ms`, or up to a time limit; false when a limit cut the wait.
   bool wait(long ms);
+  void refuseDuringListing(const char* call) const;
 
   const PlatformTraits* traits_;
   std::map<char, Node> roots_;
   char drive_ = 'C';
   std::map<char, std::vector<std::string>> cwd_;  // current directory of each drive
+  bool listing_ = false;                          // a listing is being delivered
 };
 
 class FakeConsole final : public Console {

@@ -25,13 +25,26 @@ using namespace std::chrono_literals;
 
 Deadline in(std::chrono::milliseconds wait) { return std::chrono::steady_clock::now() + wait; }
 
-struct Collected final : EntryTaker {
-  bool take(std::string_view name, EntryKind kind) override {
-    entries.emplace_back(std::string(name), kind);
-    return true;
-  }
+constexpr ListingCap kNoCap{std::size_t(-1), std::size_t(-1)};
+
+// A listing as the caller receives it, entry by entry.
+struct Collected {
   std::vector<std::pair<std::string, EntryKind>> entries;
+  bool capped = false;
 };
+
+Answer listInto(StallGuard& guard, Deadline deadline, Collected& got,
+                const ListingCap& cap = kNoCap) {
+  ReceivedListing listed;
+  Answer answer = guard.list(deadline, cap, listed);
+  got.entries.clear();
+  listed.forEach([&](std::string_view name, EntryKind kind) {
+    got.entries.emplace_back(std::string(name), kind);
+  });
+  got.capped = listed.capped();
+  EXPECT_EQ(listed.count(), got.entries.size());
+  return answer;
+}
 
 // What a test helper sends, and where it cuts it; set before the helper is forked.
 std::string gReply;
@@ -77,14 +90,14 @@ TEST_F(StallGuardTest, ListsAndLooksUpThroughTheRealHelper) {
   StallGuard guard;
   ASSERT_EQ(guard.changeDir(dir_, in(5s)), Answer::kDone);
   Collected got;
-  ASSERT_EQ(guard.list(in(5s), got), Answer::kDone);
+  ASSERT_EQ(listInto(guard, in(5s), got), Answer::kDone);
   std::sort(got.entries.begin(), got.entries.end());
   std::vector<std::pair<std::string, EntryKind>> want = {
       {"file", EntryKind::kOther}, {"link", EntryKind::kUnknown}, {"sub", EntryKind::kDirectory}};
   EXPECT_EQ(got.entries, want);
   // Listed again: the same, from the start of the directory.
   Collected again;
-  ASSERT_EQ(guard.list(in(5s), again), Answer::kDone);
+  ASSERT_EQ(listInto(guard, in(5s), again), Answer::kDone);
   EXPECT_EQ(again.entries.size(), 3u);
 
   PathFacts facts;
@@ -107,7 +120,7 @@ TEST_F(StallGuardTest, AListingOfManyNamesComesInWholeFrames) {
   StallGuard guard;
   ASSERT_EQ(guard.changeDir(dir_, in(5s)), Answer::kDone);
   Collected got;
-  ASSERT_EQ(guard.list(in(5s), got), Answer::kDone);
+  ASSERT_EQ(listInto(guard, in(5s), got), Answer::kDone);
   ASSERT_EQ(got.entries.size(), 1500u);
   for (const auto& [name, kind] : got.entries) {
     ASSERT_EQ(name.size(), 60 + std::to_string(std::stoi(name.substr(60))).size()) << name;
@@ -138,7 +151,7 @@ TEST(StallGuardCutTest, AReplyCutAtEveryByteIsAFaultNeverAPartialName) {
     gReply = listing;
     StallGuard guard(cutServer);
     Collected got;
-    Answer answer = guard.list(in(5s), got);
+    Answer answer = listInto(guard, in(5s), got);
     EXPECT_EQ(answer, gCut == listing.size() ? Answer::kDone : Answer::kFault);
     std::vector<std::string> names;
     for (const auto& entry : got.entries) names.push_back(entry.first);
@@ -203,7 +216,7 @@ TEST(StallGuardCutTest, AReplyOfAnotherFormIsAFault) {
     gCut = reply.size();
     StallGuard guard(cutServer);
     Collected got;
-    EXPECT_EQ(guard.list(in(5s), got), Answer::kFault);
+    EXPECT_EQ(listInto(guard, in(5s), got), Answer::kFault);
     EXPECT_TRUE(got.entries.empty());
   }
 }
@@ -217,18 +230,18 @@ TEST_F(StallGuardTest, AHelperKilledBetweenRequestsIsAFaultAndTheNextRequestStar
   ASSERT_EQ(waitpid(first, nullptr, 0), first);
   // Its current directory is gone with it: the listing is a fault, and no signal ends this test.
   Collected got;
-  EXPECT_EQ(guard.list(in(5s), got), Answer::kFault);
+  EXPECT_EQ(listInto(guard, in(5s), got), Answer::kFault);
   EXPECT_TRUE(got.entries.empty());
   EXPECT_EQ(guard.helper(), -1);
   ASSERT_EQ(guard.changeDir(dir_, in(5s)), Answer::kDone);
   EXPECT_NE(guard.helper(), first);
-  EXPECT_EQ(guard.list(in(5s), got), Answer::kDone);
+  EXPECT_EQ(listInto(guard, in(5s), got), Answer::kDone);
 }
 
 TEST(StallGuardSilentTest, AHelperThatNeverAnswersIsAbandonedAndReaped) {
   StallGuard guard(silentServer);
   Collected got;
-  EXPECT_EQ(guard.list(in(100ms), got), Answer::kNoAnswer);
+  EXPECT_EQ(listInto(guard, in(100ms), got), Answer::kNoAnswer);
   pid_t abandoned = guard.lastAbandoned();
   ASSERT_GT(abandoned, 0);
   EXPECT_EQ(guard.helper(), -1);
@@ -259,16 +272,70 @@ TEST(StallGuardSilentTest, AHelperThatNeverStopsSendingIsAsLateAsASilentOne) {
     while (send(socket, gReply.data(), gReply.size(), MSG_NOSIGNAL) > 0) {
     }
   });
-  struct Counted final : EntryTaker {
-    bool take(std::string_view, EntryKind) override {
-      ++count;
-      return true;
-    }
-    long count = 0;
-  } counted;
-  EXPECT_EQ(guard.list(in(200ms), counted), Answer::kNoAnswer);
-  EXPECT_GT(counted.count, 0);
-  EXPECT_EQ(counted.count % 1000, 0);  // whole frames only
+  Collected got;
+  EXPECT_EQ(listInto(guard, in(200ms), got), Answer::kNoAnswer);
+  EXPECT_GT(got.entries.size(), 0u);
+  EXPECT_EQ(got.entries.size() % 1000, 0u);  // whole frames only
+}
+
+// The listing is whole before the caller sees any entry: a look-up of each link, as the search
+// makes while it takes the entries, goes to a helper that has finished listing. Before, the look-up
+// met the listing's next frame, and the helper was abandoned.
+TEST_F(StallGuardTest, EachLinkOfAListingCanBeLookedUpThroughTheSameHelper) {
+  for (int i = 0; i < 3000; ++i) {  // enough frames that the listing is still arriving at the first
+    std::string name = dir_ + "/" + std::string(40, 'd') + std::to_string(i);
+    ASSERT_EQ(i % 2 == 0 ? mkdir(name.c_str(), 0755) : symlink(".", name.c_str()), 0);
+  }
+  StallGuard guard;
+  ASSERT_EQ(guard.changeDir(dir_, in(5s)), Answer::kDone);
+  pid_t helper = guard.helper();
+  ReceivedListing listed;
+  ASSERT_EQ(guard.list(in(5s), kNoCap, listed), Answer::kDone);
+  int links = 0;
+  listed.forEach([&](std::string_view name, EntryKind kind) {
+    if (kind != EntryKind::kUnknown) return;
+    PathFacts facts;
+    ASSERT_EQ(guard.lookUp(dir_ + "/" + std::string(name), in(5s), facts), Answer::kDone);
+    EXPECT_TRUE(facts.isDirectory);
+    ++links;
+  });
+  EXPECT_EQ(links, 1500);
+  EXPECT_EQ(guard.helper(), helper);
+  EXPECT_EQ(guard.lastAbandoned(), -1);
+}
+
+// Past its cap, in entries or in bytes of names, a listing is cut at a whole frame and the helper
+// abandoned: what it sent beyond is never kept.
+TEST(StallGuardCapTest, AListingPastItsCapIsCutAndTheHelperAbandoned) {
+  std::string entries;
+  for (int i = 0; i < 100; ++i)
+    frame::appendEntry(entries, EntryKind::kDirectory, "name" + std::to_string(i % 10));
+  std::string one;
+  frame::append(one, frame::kEntries, 0, entries);
+  gReply = one;
+  struct Case {
+    const char* what;
+    ListingCap cap;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"entries", {250, std::size_t(-1)}, 200},
+      {"bytes", {std::size_t(-1), 3 * 500 - 1}, 200},  // 500 bytes of names a frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StallGuard guard([](int socket, char* buffer, std::size_t) {
+      readRequest(socket, buffer);
+      while (send(socket, gReply.data(), gReply.size(), MSG_NOSIGNAL) > 0) {
+      }
+    });
+    Collected got;
+    EXPECT_EQ(listInto(guard, in(5s), got, c.cap), Answer::kFault);
+    EXPECT_TRUE(got.capped);
+    EXPECT_EQ(got.entries.size(), c.kept);
+    EXPECT_GT(guard.lastAbandoned(), 0);
+    EXPECT_EQ(guard.helper(), -1);
+  }
 }
 
 }  // namespace

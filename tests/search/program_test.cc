@@ -38,6 +38,14 @@ TEST_P(SettingsTest, ValuesAreCheckedBeforeAnySearch) {
       {"control bytes are not sent to the terminal",
        {{"DIRHOP_END_LINE", "\x1b[2J"}},
        "dirhop: DIRHOP_END_LINE='?[2J' is not a valid setting; use 0 or 1."},
+      {"a long value is shown cut short, never inside a character",
+       {{"DIRHOP_OUTPUT", std::string(63, 'x') + "\xc3\xa9" + std::string(100000, 'y')}},
+       "dirhop: DIRHOP_OUTPUT='" + std::string(63, 'x') +
+           "...' is not a valid setting; use command or path."},
+      {"a value of the most bytes shown is shown whole",
+       {{"DIRHOP_OUTPUT", std::string(64, 'x')}},
+       "dirhop: DIRHOP_OUTPUT='" + std::string(64, 'x') +
+           "' is not a valid setting; use command or path."},
       {"empty list entries are left out", {{"DIRHOP_SKIP", ":::"}}, ""},
       {"no limits, and the longest limit",
        {{"DIRHOP_TIMEOUT", "86400000"}, {"DIRHOP_RUN_TIMEOUT", "0"}},

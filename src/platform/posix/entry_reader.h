@@ -60,7 +60,8 @@ int readEntries(int fd, char* buffer, Take take, GoOn goOn) {
   }
   return 0;
 #else
-  // Elsewhere through a directory stream on a copy of the descriptor (the stream owns it).
+  // Elsewhere through a directory stream on a copy of the descriptor (the stream owns it). It
+  // allocates, which the stall guard's helper, a child forked from threads, must bear in mind.
   (void)buffer;
   int copy = dup(fd);
   DIR* dir = copy < 0 ? nullptr : fdopendir(copy);

@@ -39,10 +39,10 @@ namespace {
 
 constexpr PlatformTraits kPosixTraits{'/', true, false};
 
-// Entries one listing delivers at most: a listing that never ends must not fill the memory with
-// the names it matches. One that reaches it is taken as not answering (an empty level); no real
-// directory comes near it.
-constexpr std::size_t kMostListed = 1u << 20;
+// What one listing delivers at most, in entries and in bytes of names: a listing that never ends
+// must not fill the memory with the names it matches, nor with what the helper sends. One that
+// reaches either is taken as not answering (an empty level); no real directory comes near them.
+constexpr ListingCap kListingCap{std::size_t{1} << 20, std::size_t{32} << 20};
 
 // Links followed in one path at most, as the system counts them.
 constexpr int kMostLinks = 40;
@@ -143,7 +143,9 @@ class PosixFileSystem final : public FileSystem {
   // The start directory is read before anything moves the process: relative drive roots are
   // taken from it, whichever drive comes first.
   explicit PosixFileSystem(const PosixOptions& options)
-      : env_(options.env), record_(lookUp("XDG_RUNTIME_DIR")) {
+      : env_(options.env),
+        record_(StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
+                [this](const std::string& path) { return cannotStall(path); }) {
     startKnown_ = readPhysicalDir(start_);
     pwd_ = lookUp("PWD");
     limitWaits(options);
@@ -174,19 +176,23 @@ class PosixFileSystem final : public FileSystem {
     if (watching()) notePlacesBelow(current_);
     LocalResolver resolver(*this, fd);
     std::size_t listed = 0;
+    std::size_t nameBytes = 0;
     auto take = [&](const char* name, unsigned char type) {
       if (name[0] == '.') return;  // hidden, and "." and ".."
       ++listed;
-      sink.entry(name, kindOf(type), resolver);
+      std::string_view entry(name);
+      nameBytes += entry.size();
+      sink.entry(entry, kindOf(type), resolver);
     };
-    // Cut at the run's limit, and at a number of entries no directory reaches.
-    auto goOn = [&] { return listed < kMostListed && !runTimeSpent(); };
+    // Cut at the run's limit, and at a size no directory reaches.
+    auto capped = [&] { return listed >= kListingCap.entries || nameBytes >= kListingCap.bytes; };
+    auto goOn = [&] { return !capped() && !runTimeSpent(); };
     // The raw entries into a buffer kept from listing to listing. Not zeroed: the system writes
     // only the part a listing fills, and a page untouched costs nothing.
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
     int error = readEntries(fd, entries_.get(), take, goOn);
     close(fd);
-    if (listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
+    if (capped()) return Listing::kTimedOut;  // it would never have ended
     if (error != 0) return fromError(error);
     return Listing::kListed;
   }
@@ -243,6 +249,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // The system's folder for temporary files: $TMPDIR when it is a full path, else /tmp.
+  std::string temporaryFolder() const {
+    std::string tmp = lookUp("TMPDIR");
+    return !tmp.empty() && tmp[0] == '/' ? tmp : "/tmp";
+  }
+
   // A variable of the environment the run began with; empty when unset.
   std::string lookUp(const char* name) const {
     const char* value = env_ ? env_(name) : nullptr;
@@ -285,6 +297,9 @@ class PosixFileSystem final : public FileSystem {
     bool isDirectory = false;
     std::string physical;          // kLocal: the path with every link resolved
     const Mount* mount = nullptr;  // kStalls: the mount it reaches
+    // kStalls: the path on that mount, as far as it can be told without asking it: the physical
+    // path into the mount and the components still to follow.
+    std::string onMount;
   };
 
   // Looks up the entries of a directory listed here directly. Where a mount that may stall
@@ -319,21 +334,6 @@ class PosixFileSystem final : public FileSystem {
 
    private:
     PosixFileSystem& fs_;
-  };
-
-  // Hands the helper's entries to the search's sink.
-  class Relay final : public EntryTaker {
-   public:
-    Relay(ListingSink& sink, EntryResolver& resolver) : sink_(sink), resolver_(resolver) {}
-    bool take(std::string_view name, EntryKind kind) override {
-      sink_.entry(name, kind, resolver_);
-      return ++listed < kMostListed;
-    }
-    std::size_t listed = 0;
-
-   private:
-    ListingSink& sink_;
-    EntryResolver& resolver_;
   };
 
   // The current directory as the user's shell names it: $PWD when it names "."; else the physical
@@ -375,6 +375,15 @@ class PosixFileSystem final : public FileSystem {
     for (const Mount& mount : mounts_) {
       if (mount.remote) remotePoints_.push_back(mount.point);
     }
+  }
+
+  // Whether nothing on the way to the directory `path` may stall: the record of stalls is kept only
+  // in such a place, as it is read and written without the guard.
+  bool cannotStall(const std::string& path) {
+    loadMounts();
+    if (!watching()) return true;
+    Located found = locate(path);
+    return found.where == Located::kLocal && found.isDirectory;
   }
 
   // Whether places that may stall are tracked: some mount may stall, and something would be cut
@@ -464,16 +473,20 @@ class PosixFileSystem final : public FileSystem {
         continue;
       }
       std::string next = joined(physical, part);
-      if (const Mount* mount = remoteMountAt(next)) {
+      auto onMount = [&](const Mount* mount) {
         found.where = Located::kStalls;
         found.mount = mount;
+        found.onMount = std::move(next);
+        for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest) {
+          if (*rest != ".") found.onMount = joined(found.onMount, *rest);
+        }
+        found.onMount = normalizeLexically(found.onMount);
         return found;
-      }
+      };
+      if (const Mount* mount = remoteMountAt(next)) return onMount(mount);
       if (lstat(next.c_str(), &st) != 0) return found;
       if (const Mount* mount = remoteMountOf(st.st_dev)) {  // one the paths did not tell
-        found.where = Located::kStalls;
-        found.mount = mount;
-        return found;
+        return onMount(mount);
       }
       if (S_ISLNK(st.st_mode)) {
         if (isProcDevice(st.st_dev) || ++links > kMostLinks) return found;
@@ -506,7 +519,8 @@ class PosixFileSystem final : public FileSystem {
     }
     if (found.where == Located::kMissing) return EntryKind::kOther;
     addPlace(path, *found.mount);
-    if (guarded_) return lookUpGuarded(path);
+    // Links to one directory that does not answer are one stall, known by where they lead.
+    if (guarded_) return lookUpGuarded(path, found.onMount);
     // No limit was asked for: looked at directly, as without such a mount.
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EntryKind::kDirectory
@@ -519,26 +533,27 @@ class PosixFileSystem final : public FileSystem {
                     std::chrono::steady_clock::now() + std::chrono::milliseconds(directoryMs_));
   }
 
-  // Whether `path` (in `place`) is skipped at once: it stalled before, or its mount does not
-  // answer, in this run or in one whose helper is still stuck there.
-  bool skipAtOnce(const Place& place, std::string_view path) {
-    return record_.skip(place.device, path);
-  }
-
-  // How a directory skipped at once ends: the first of its mount in the run with the note of a
-  // directory that does not answer, the others as directories that cannot be entered, without
-  // a note each.
-  Listing skippedAtOnce(const Place& place) {
-    if (std::find(quietMounts_.begin(), quietMounts_.end(), place.device) != quietMounts_.end()) {
-      return Listing::kUnreadable;
+  // Whether the mount of `place` was noted in this run: each mount that stalls gets one note a
+  // run, however many of its directories and links stall or are skipped.
+  bool firstNoteOf(const Place& place) {
+    if (std::find(notedMounts_.begin(), notedMounts_.end(), place.device) != notedMounts_.end()) {
+      return false;
     }
-    quietMounts_.push_back(place.device);
-    return Listing::kTimedOut;
+    notedMounts_.push_back(place.device);
+    return true;
   }
 
-  void noteStall(const Place& place, std::string_view path) {
+  // How a directory that the record of stalls skips at once ends: with the note of its mount if
+  // it is the first this run, else as a directory that cannot be entered.
+  Listing skippedAtOnce(const Place& place, StallRecord::Skip why) {
+    if (!firstNoteOf(place)) return Listing::kUnreadable;
+    return why == StallRecord::Skip::kEarlierRun ? Listing::kStalledBefore : Listing::kTimedOut;
+  }
+
+  // A wait for `path` ran out: recorded; true when it is the first note of its mount this run.
+  bool noteStall(const Place& place, std::string_view path) {
     record_.add(place.device, path, guard_.lastAbandoned());
-    quietMounts_.push_back(place.device);  // noted once; what is skipped at once after is not
+    return firstNoteOf(place);
   }
 
   // Enters current_, through the guard where it may stall.
@@ -547,8 +562,9 @@ class PosixFileSystem final : public FileSystem {
     inHelper_ = place != nullptr;
     if (!inHelper_) return chdir(current_.c_str()) == 0;
     stalled_ = Listing::kListed;
-    if (skipAtOnce(*place, current_)) {
-      stalled_ = skippedAtOnce(*place);
+    if (StallRecord::Skip why = record_.skip(place->device, current_);
+        why != StallRecord::Skip::kNo) {
+      stalled_ = skippedAtOnce(*place, why);
       return true;
     }
     switch (guard_.changeDir(current_, deadline())) {
@@ -560,36 +576,50 @@ class PosixFileSystem final : public FileSystem {
         stalled_ = Listing::kFailed;
         return true;
       case Answer::kNoAnswer:
-        noteStall(*place, current_);
-        stalled_ = Listing::kTimedOut;
+        stalled_ = noteStall(*place, current_) ? Listing::kTimedOut : Listing::kUnreadable;
         return true;
     }
     return false;
   }
 
+  // The helper's listing is received whole before any entry reaches the sink: an entry that must
+  // be looked at is looked at through the same helper, which must not be busy listing then.
   Listing listInHelper(ListingSink& sink) {
     if (stalled_ != Listing::kListed) return stalled_;
-    GuardedResolver resolver(*this);
-    Relay relay(sink, resolver);
-    Answer answer = guard_.list(deadline(), relay);
-    if (relay.listed >= kMostListed) return Listing::kTimedOut;  // it would never have ended
+    ReceivedListing listed;
+    Answer answer = guard_.list(deadline(), kListingCap, listed);
+    if (listed.capped()) return Listing::kTimedOut;  // it would never have ended
     if (answer == Answer::kNoAnswer) {
-      if (const Place* place = placeOf(current_)) noteStall(*place, current_);
-      return Listing::kTimedOut;
+      const Place* place = placeOf(current_);
+      return place == nullptr || noteStall(*place, current_) ? Listing::kTimedOut
+                                                             : Listing::kUnreadable;
     }
+    GuardedResolver resolver(*this);
+    listed.forEach(
+        [&](std::string_view name, EntryKind kind) { sink.entry(name, kind, resolver); });
     if (answer == Answer::kDone) return Listing::kListed;
     return answer == Answer::kRefused ? Listing::kUnreadable : Listing::kFailed;
   }
 
   // What `path`, on a place that may stall, is, asked of the guard.
-  EntryKind lookUpGuarded(const std::string& path) {
+  // `stallPath` names it in the record of stalls: where it leads, if that is known, else `path`.
+  EntryKind lookUpGuarded(const std::string& path, const std::string& stallPath = {}) {
+    const std::string& known = stallPath.empty() ? path : stallPath;
+    // A link that is not looked at, or does not answer, is noted once for its mount; the others
+    // are passed over as links to no directory.
     const Place* place = placeOf(path);
-    if (place != nullptr && skipAtOnce(*place, path)) return EntryKind::kUnknown;
+    if (place != nullptr) {
+      StallRecord::Skip why = record_.skip(place->device, known);
+      if (why != StallRecord::Skip::kNo) {
+        if (!firstNoteOf(*place)) return EntryKind::kOther;
+        return why == StallRecord::Skip::kEarlierRun ? EntryKind::kStalledBefore
+                                                     : EntryKind::kUnknown;
+      }
+    }
     PathFacts facts;
     Answer answer = guard_.lookUp(path, deadline(), facts);
     if (answer == Answer::kNoAnswer) {
-      if (place != nullptr) noteStall(*place, path);
-      return EntryKind::kUnknown;
+      return place == nullptr || noteStall(*place, known) ? EntryKind::kUnknown : EntryKind::kOther;
     }
     return answer == Answer::kDone && facts.isDirectory ? EntryKind::kDirectory : EntryKind::kOther;
   }
@@ -610,7 +640,7 @@ class PosixFileSystem final : public FileSystem {
       return stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
     const Place& place = *placeOf(root);
-    if (skipAtOnce(place, root)) return true;
+    if (record_.skip(place.device, root) != StallRecord::Skip::kNo) return true;
     PathFacts facts;
     switch (guard_.lookUp(root, deadline(), facts)) {
       case Answer::kDone:
@@ -642,7 +672,7 @@ class PosixFileSystem final : public FileSystem {
   bool guarded_ = false;       // calls where one may stall go through the guard
   StallGuard guard_;
   StallRecord record_;
-  std::vector<std::uint64_t> quietMounts_;  // mounts whose skipped directories were noted once
+  std::vector<std::uint64_t> notedMounts_;  // mounts noted in this run
   std::unique_ptr<ReadAhead> ahead_;
   bool aheadWaits_ = false;  // until the search has read from a disk
   std::string aheadPath_;

@@ -239,13 +239,10 @@ std::string lookUpPayload(bool isDirectory, std::uint64_t device) {
 StallGuard::StallGuard(Server server) : server_(server != nullptr ? server : serveRequests) {}
 
 StallGuard::~StallGuard() {
-  if (socket_ >= 0) {
-    // An idle helper: the kill ends it at once.
-    close(socket_);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  reapAbandoned();  // those still stuck go to init when this process ends
+  // Never waits: a helper that is busy in a file system when the guard ends (an exception left a
+  // request) may never end. Killed, reaped if it has ended already, else left to init.
+  if (socket_ >= 0) abandon();
+  reapAbandoned();
 }
 
 std::size_t StallGuard::reapAbandoned() {
@@ -298,19 +295,24 @@ bool StallGuard::start() {
 }
 
 void StallGuard::abandon() {
-  close(socket_);
+  if (socket_ >= 0) close(socket_);
   socket_ = -1;
-  // Ends it now if it can be ended; if it is stuck in the file system, the kill waits there and
-  // takes effect once the call returns. It is never waited for.
-  kill(pid_, SIGKILL);
-  abandoned_.push_back(pid_);
-  lastAbandoned_ = pid_;
+  // Only a helper this guard forked and has not reaped: a pid of -1 or 0 would signal every
+  // process the user may signal, or the whole process group.
+  if (pid_ > 0) {
+    // Ends it now if it can be ended; if it is stuck in the file system, the kill waits there and
+    // takes effect once the call returns. It is never waited for.
+    kill(pid_, SIGKILL);
+    abandoned_.push_back(pid_);
+    lastAbandoned_ = pid_;
+  }
   pid_ = -1;
   reapAbandoned();
 }
 
 bool StallGuard::receive(char* bytes, std::size_t size, Deadline deadline, bool& late) {
   late = false;
+  if (socket_ < 0) return false;
   while (received_.size() - receivedAt_ < size) {
     if (receivedAt_ > 0) {
       received_.erase(received_.begin(), received_.begin() + static_cast<long>(receivedAt_));
@@ -414,32 +416,35 @@ Answer StallGuard::lookUp(const std::string& path, Deadline deadline, PathFacts&
   return fromError(status_);
 }
 
-Answer StallGuard::list(Deadline deadline, EntryTaker& taker) {
+Answer StallGuard::list(Deadline deadline, const ListingCap& cap, ReceivedListing& out) {
+  out = ReceivedListing{};
   Answer answer = request(frame::kList, {});
   while (answer == Answer::kDone && (answer = receiveFrame(deadline)) == Answer::kDone) {
     if (kind_ == frame::kAnswer) {
       if (!payload_.empty()) break;
       return fromError(status_);
     }
-    // Every entry whole (a known kind, a name, its zero byte) before any is handed on.
+    // Every entry whole (a known kind, a name, its zero byte) before any is kept.
     bool wellFormed = status_ == 0;
-    for (std::size_t at = 0; wellFormed && at < payload_.size();) {
+    std::size_t entries = 0;
+    for (std::size_t at = 0; wellFormed && at < payload_.size(); ++entries) {
       std::size_t end = payload_.find('\0', at + 1);
       wellFormed =
           static_cast<unsigned char>(payload_[at]) <= 2 && end != std::string::npos && end > at + 1;
       at = end + 1;
     }
     if (!wellFormed) break;
-    bool more = true;
-    for (std::size_t at = 0; more && at < payload_.size();) {
-      std::string_view name(payload_.data() + at + 1);
-      more = taker.take(name, static_cast<EntryKind>(payload_[at]));
-      at += name.size() + 2;
+    std::size_t names = payload_.size() - 2 * entries;
+    if (out.count_ + entries > cap.entries || out.nameBytes_ + names > cap.bytes) {
+      out.capped_ = true;
+      break;
     }
-    if (!more) break;
+    out.entries_ += payload_;
+    out.count_ += entries;
+    out.nameBytes_ += names;
   }
   if (answer != Answer::kDone) return answer;
-  abandon();  // a reply of a form no helper sends, or the taker had enough
+  abandon();  // a reply of a form no helper sends, or a listing past its cap
   return Answer::kFault;
 }
 

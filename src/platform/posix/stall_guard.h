@@ -5,9 +5,12 @@
 // abandoned, never waited for: it is killed, and ends by itself once the file system answers;
 // it is reaped at the next start of a helper or when the guard ends.
 //
-// The helper is forked from this process, which may run read-ahead threads: the child makes only
-// async-signal-safe calls (system calls on descriptors, into a buffer allocated before the fork),
-// so no lock another thread held at the fork can stop it.
+// The helper is forked from this process, which may run read-ahead threads. On Linux the child
+// makes only async-signal-safe calls (system calls on descriptors, into a buffer allocated before
+// the fork), so no lock another thread held at the fork can stop it. Elsewhere it lists through
+// the C library's directory stream, which allocates: should a thread hold the allocator's lock at
+// the fork, the helper waits on it and is abandoned at the time limit, like one that a file system
+// does not answer; the caller is never held longer.
 //
 // Every reply is a frame: one byte of kind, four of status (an errno value, 0 for success), four
 // of length, then that many bytes. A reply cut short (the helper died, the socket closed) or of a
@@ -73,14 +76,37 @@ struct PathFacts {
   std::uint64_t device = 0;  // st_dev of what it names
 };
 
-// Receives the entries of a listing through the helper, frame by frame.
-class EntryTaker {
- public:
-  // False to stop the listing: the helper is abandoned and the listing ends as a fault.
-  virtual bool take(std::string_view name, EntryKind kind) = 0;
+// The most a listing through the helper may bring: a listing that never ends must not fill the
+// memory. No real directory comes near either number.
+struct ListingCap {
+  std::size_t entries = 0;
+  std::size_t bytes = 0;  // of names
+};
 
- protected:
-  ~EntryTaker() = default;
+// A listing received whole from the helper: its entries in the order the file system listed them.
+// Nothing of it reaches the caller before the helper has finished, so whatever the caller then
+// asks of the guard (a look-up of each link) can never meet a listing still arriving.
+class ReceivedListing {
+ public:
+  // Calls `take(name, kind)` for each entry in order.
+  template <typename Take>
+  void forEach(Take&& take) const {
+    for (std::size_t at = 0; at < entries_.size();) {
+      std::string_view name(entries_.data() + at + 1);
+      take(name, static_cast<EntryKind>(entries_[at]));
+      at += name.size() + 2;
+    }
+  }
+  std::size_t count() const { return count_; }
+  // The listing reached its cap: it was cut there, and the helper abandoned.
+  bool capped() const { return capped_; }
+
+ private:
+  friend class StallGuard;
+  std::string entries_;  // as the frames carry them: kind, name, zero byte
+  std::size_t count_ = 0;
+  std::size_t nameBytes_ = 0;
+  bool capped_ = false;
 };
 
 class StallGuard {
@@ -101,9 +127,10 @@ class StallGuard {
   // Follows `path` as cd does: what it names and where that lies.
   Answer lookUp(const std::string& path, Deadline deadline, PathFacts& facts);
 
-  // Lists the helper's current directory without hidden entries, handing each to `taker` once
-  // the frame that holds it has arrived whole.
-  Answer list(Deadline deadline, EntryTaker& taker);
+  // Lists the helper's current directory without hidden entries into `out`, whole frames only:
+  // what came before a fault or the deadline stays there. Past `cap` the helper is abandoned and
+  // the listing ends as a fault, `out.capped()` set.
+  Answer list(Deadline deadline, const ListingCap& cap, ReceivedListing& out);
 
   // The helper abandoned last (stuck in the file system, or ended by the kill); -1 if none.
   pid_t lastAbandoned() const { return lastAbandoned_; }

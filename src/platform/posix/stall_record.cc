@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -63,41 +64,53 @@ bool number(std::string_view& line, T& value) {
 
 }  // namespace
 
+std::uint64_t startTimeOf(std::string_view stat) {
+  // The command name ends at the last ')': whatever it holds, the fields after it are numbers and
+  // single letters. Field 3 (the state) follows it; field 22 is 19 fields further on.
+  std::size_t at = stat.rfind(')');
+  if (at == std::string_view::npos) return 0;
+  stat.remove_prefix(at + 1);
+  for (int field = 3; field <= 22; ++field) {
+    std::size_t start = stat.find_first_not_of(' ');
+    if (start == std::string_view::npos) return 0;
+    stat.remove_prefix(start);
+    std::size_t end = std::min(stat.find(' '), stat.size());
+    if (field == 22) {
+      std::uint64_t value = 0;
+      auto [next, error] = std::from_chars(stat.data(), stat.data() + end, value);
+      return error == std::errc() && next == stat.data() + end ? value : 0;
+    }
+    stat.remove_prefix(end);
+  }
+  return 0;
+}
+
 std::uint64_t processStart(pid_t pid) {
 #ifdef __linux__
   char name[32];
   std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
-  char text[1024];
-  ssize_t n = read(fd, text, sizeof text - 1);
+  std::string text = readAll(fd, 4096);
   close(fd);
-  if (n <= 0) return 0;
-  std::string_view stat(text, static_cast<std::size_t>(n));
-  // After the command in parentheses (which may hold anything), field 22 is the 20th.
-  std::size_t at = stat.rfind(')');
-  if (at == std::string_view::npos) return 0;
-  stat.remove_prefix(at + 1);
-  for (int field = 0; field < 20; ++field) {
-    std::size_t space = stat.find(' ', 1);
-    if (space == std::string_view::npos) return 0;
-    stat.remove_prefix(space);
-  }
-  std::uint64_t start = 0;
-  stat.remove_prefix(1);
-  std::from_chars(stat.data(), stat.data() + stat.size(), start);
-  return start;
+  return startTimeOf(text);
 #else
   (void)pid;
   return 0;
 #endif
 }
 
-int StallRecord::open(const std::string& runtimeDir) {
-  if (runtimeDir.empty() || runtimeDir[0] != '/') return -1;
-  std::string dirPath = runtimeDir + "/" + kDirName;
-  if (mkdir(dirPath.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-  int dir = ::open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+std::string StallRecord::folderFor(const std::string& runtimeDir, uid_t uid,
+                                   const std::string& tmp) {
+  if (!runtimeDir.empty() && runtimeDir[0] == '/') return runtimeDir + "/" + kDirName;
+  return tmp + "/" + kDirName + "-" + std::to_string(uid);
+}
+
+int StallRecord::open(const std::string& folder, int lockOperation,
+                      std::chrono::milliseconds lockWait) {
+  if (folder.empty() || folder[0] != '/') return -1;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return -1;
   struct stat st;
   bool ours = fstat(dir, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
@@ -110,6 +123,16 @@ int StallRecord::open(const std::string& runtimeDir) {
     close(fd);
     return -1;
   }
+  // A run that holds the lock and was stopped (Ctrl-Z) must not hold this one: past the wait,
+  // this run keeps a record of its own.
+  auto until = std::chrono::steady_clock::now() + lockWait;
+  while (flock(fd, lockOperation | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
+      close(fd);
+      return -1;
+    }
+    usleep(5000);
+  }
   return fd;
 }
 
@@ -118,7 +141,8 @@ bool StallRecord::stillStuck(const Stall& stall) {
   return processStart(stall.pid) == stall.start;
 }
 
-// The stalls written in the record `fd` whose helper is still stuck.
+// The stalls written in the record `fd` whose helper is still stuck; a line of another form is
+// passed over.
 std::vector<StallRecord::Stall> StallRecord::readStuck(int fd) {
   std::string text = readAll(fd, kMostRead);
   std::vector<Stall> stuck;
@@ -126,7 +150,8 @@ std::vector<StallRecord::Stall> StallRecord::readStuck(int fd) {
   while (!rest.empty()) {  // each line: PID START DEVICE PATH
     std::string_view line = takeLine(rest);
     Stall stall;
-    if (number(line, stall.pid) && number(line, stall.start) && number(line, stall.device)) {
+    if (number(line, stall.pid) && number(line, stall.start) && number(line, stall.device) &&
+        !line.empty() && line[0] == '/') {
       stall.path = unescaped(line);
       if (stillStuck(stall)) stuck.push_back(std::move(stall));
     }
@@ -134,27 +159,43 @@ std::vector<StallRecord::Stall> StallRecord::readStuck(int fd) {
   return stuck;
 }
 
+bool StallRecord::usable() {
+  if (!checked_) {
+    checked_ = true;
+    std::size_t slash = folder_.rfind('/');
+    usable_ = !folder_.empty() && folder_[0] == '/' && slash != std::string::npos &&
+              (!safe_ || safe_(slash == 0 ? "/" : folder_.substr(0, slash)));
+  }
+  return usable_;
+}
+
 void StallRecord::load() {
   if (loaded_) return;
   loaded_ = true;
-  int fd = open(runtimeDir_);
+  if (!usable()) return;
+  int fd = open(folder_, LOCK_SH);
   if (fd < 0) return;
-  flock(fd, LOCK_SH);
   earlier_ = readStuck(fd);
   close(fd);
 }
 
-bool StallRecord::skip(std::uint64_t device, std::string_view path) {
+int StallRecord::countOn(const std::vector<Stall>& stalls, std::uint64_t device) const {
+  return static_cast<int>(std::count_if(
+      stalls.begin(), stalls.end(), [&](const Stall& stall) { return stall.device == device; }));
+}
+
+StallRecord::Skip StallRecord::skip(std::uint64_t device, std::string_view path) {
   load();
-  int stuck = 0;
-  for (const std::vector<Stall>* stalls : {&earlier_, &run_}) {
-    for (const Stall& stall : *stalls) {
-      if (stall.device != device) continue;
-      if (liesUnder(path, stall.path)) return true;
-      ++stuck;
-    }
-  }
-  return stuck >= kMostStuck;
+  auto under = [&](const Stall& stall) {
+    return stall.device == device && liesUnder(path, stall.path);
+  };
+  if (std::any_of(run_.begin(), run_.end(), under)) return Skip::kThisRun;
+  int earlier = countOn(earlier_, device);
+  // Where earlier runs left helpers stuck, a first stall in this run is enough.
+  int most = earlier >= kMostStuck ? 1 : kMostStuck;
+  if (countOn(run_, device) >= most) return Skip::kThisRun;
+  if (std::any_of(earlier_.begin(), earlier_.end(), under)) return Skip::kEarlierRun;
+  return earlier >= kMostStuckKept ? Skip::kEarlierRun : Skip::kNo;
 }
 
 void StallRecord::add(std::uint64_t device, std::string_view path, pid_t helper) {
@@ -164,18 +205,17 @@ void StallRecord::add(std::uint64_t device, std::string_view path, pid_t helper)
 }
 
 void StallRecord::save() {
-  int fd = open(runtimeDir_);
+  if (!usable()) return;
+  int fd = open(folder_, LOCK_EX);
   if (fd < 0) return;
-  flock(fd, LOCK_EX);
   // What other runs wrote meanwhile is kept while its helper is still stuck.
-  earlier_ = readStuck(fd);
-  std::erase_if(earlier_, [this](const Stall& stall) {  // written by this run already
+  std::vector<Stall> others = readStuck(fd);
+  std::erase_if(others, [this](const Stall& stall) {  // written by this run already
     return std::any_of(run_.begin(), run_.end(),
                        [&](const Stall& own) { return own.pid == stall.pid; });
   });
-  loaded_ = true;
   std::string text;
-  for (const std::vector<Stall>* stalls : {&earlier_, &run_}) {
+  for (const std::vector<Stall>* stalls : {&others, &run_}) {
     for (const Stall& stall : *stalls) {
       if (stall.pid <= 0) continue;
       text += std::to_string(stall.pid) + ' ' + std::to_string(stall.start) + ' ' +
@@ -185,6 +225,7 @@ void StallRecord::save() {
   if (ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0) {
     for (std::size_t at = 0; at < text.size();) {
       ssize_t n = write(fd, text.data() + at, text.size() - at);
+      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       at += static_cast<std::size_t>(n);
     }
