@@ -112,8 +112,8 @@ two_candidates() {
   expect 0 "$T/$name" ""
   run_z $'\x80:' x
   expect 1 "" $'drive \x80: not found. Edit z.cmd and y.cmd!\n\r'
-  run_z $'\x01:' x
-  expect 1 "" $'drive \x01: not found. Edit z.cmd and y.cmd!\n\r'
+  run_z $'\x01:' x  # a control byte is shown as every message shows one
+  expect 1 "" $'drive ?: not found. Edit z.cmd and y.cmd!\n\r'
 }
 
 @test "closed standard output is a write failure" {

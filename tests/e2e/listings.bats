@@ -28,6 +28,21 @@ teardown() { common_teardown; }
   expect 0 "cd $T/e/proj/src" ""
 }
 
+@test "exclusions by path hold whichever path reaches the directory: through a link to it, or to a directory above" {
+  mkdir -p e/real/tgt e/up/real/tgt
+  ln -s "$T/e/real" e/lnk
+  ln -s "$T/e/up" e/alias
+  export DIRHOP_DRIVE_E=$T/e
+  DIRHOP_SKIP=$T/e/real run_z e: lnk tgt  # the link is no candidate
+  expect 1 "" $'searching E:\n\r'"$NOT_FOUND"
+  DIRHOP_SKIP=$T/e/up/real run_z e: alias real tgt  # a plain name below a linked directory
+  expect 1 "" $'searching E:\n\r'"$NOT_FOUND"
+  run_z e: lnk tgt  # without the exclusion, both are found
+  expect 0 "cd $T/e/lnk/tgt" "searching E:"
+  run_z e: alias real tgt
+  expect 0 "cd $T/e/alias/real/tgt" "searching E:"
+}
+
 @test "read-ahead workers read what the search enters next, and never what it excludes" {
   command -v strace >/dev/null || skip "strace is not installed"
   # a1 is the head; a2 and a3 are named to the workers, who read them and their admitted

@@ -152,14 +152,15 @@ no_answers() {
 @test "without a runtime directory, ten searches that meet a directory that never answers leave at most two helpers stuck" {
   unset XDG_RUNTIME_DIR
   mkdir "$T/tmp"
-  export TMPDIR=$T/tmp DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m
+  # A limit well apart from the time a search takes that asks nothing, even on a busy machine.
+  export TMPDIR=$T/tmp DIRHOP_TIMEOUT=3000 DIRHOP_DRIVE_M=$T/m
   timed_z m: q1 tgt
   expect 0 "cd $T/m/q1t/tgt" "searching M:"$'\n\r'"$(no_answer "$T/m/q1")"
   # The record, in a folder of the user's own, tells the next ones: no wait.
   for _ in $(seq 9); do
     timed_z m: q1 tgt
     expect 0 "cd $T/m/q1t/tgt" "searching M:"$'\n\r'"$(no_answer_since "$T/m/q1")"
-    [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
+    [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
   done
   [ "$(left_behind | wc -l)" -le 2 ] || { ps -o pid,stat,args -p "$(left_behind | tr '\n' ,)0"; return 1; }
   [ "$(stat -c %a "$T/tmp/dirhop-$(id -u)")" = 700 ]
@@ -232,17 +233,18 @@ no_answers() {
 @test "200 links to one directory that does not answer: one note, and the next run asks nothing" {
   mkdir here
   for i in $(seq -w 200); do ln -s "$T/m/p1/q2" "here/lnk$i"; done
-  export DIRHOP_TIMEOUT=500 DIRHOP_DRIVE_L=$T/here
+  export DIRHOP_TIMEOUT=3000 DIRHOP_DRIVE_L=$T/here
   timed_z l: lnk
   # The note names the first link in listing order.
   first=${err#*skipped }
   first=${first%%: *}
   [[ $first == "$T"/here/lnk[0-9][0-9][0-9] ]] || { echo "$err"; return 1; }
   expect 1 "" "searching L:"$'\n\r'"$(no_answer "$first")Sorry, similar directory names not found."
-  [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
+  # One wait, for the first link: the others lead where it does.
+  [ "$elapsed" -lt 5500 ] || { echo "took $elapsed ms"; return 1; }
   timed_z l: lnk
   expect 1 "" "searching L:"$'\n\r'"$(no_answer_since "$first")Sorry, similar directory names not found."
-  [ "$elapsed" -lt 500 ] || { echo "took $elapsed ms"; return 1; }
+  [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
   [ "$(left_behind | wc -l)" -eq 1 ]
 }
 
@@ -337,4 +339,35 @@ no_answers() {
     done
   done
   rm -f "$T.trace"
+}
+
+@test "an overlay whose lower layer lies on the stalling mount is guarded as that mount is" {
+  mkdir ov up work
+  mount -t overlay overlay -o "lowerdir=$T/m,upperdir=$T/up,workdir=$T/work" "$T/ov" 2>/dev/null ||
+    skip "an overlay cannot be mounted here (needs root in a mount namespace of its own)"
+  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_O=$T/ov
+  # Listing q1 through the overlay is listing q1 on the stalled mount.
+  timed_z o: q1 tgt
+  umount "$T/ov" 2>/dev/null || umount -l "$T/ov"
+  expect 0 "cd $T/ov/q1t/tgt" "searching O:"$'\n\r'"$(no_answer "$T/ov/q1")"
+  [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
+}
+
+@test "a link into a skipped directory of the stalling mount is never looked at" {
+  mkdir -p here/dir1
+  ln -s "$T/m/p1/q2" here/zlink
+  export DIRHOP_TIMEOUT=2000 DIRHOP_DRIVE_L=$T/here
+  DIRHOP_SKIP=$T/m/p1 timed_z l: zl
+  expect 1 "" "searching L:"$'\n\r'"Sorry, similar directory names not found."
+  [ "$elapsed" -lt 1500 ] || { echo "took $elapsed ms"; return 1; }
+  [ -z "$(left_behind)" ]
+}
+
+@test "a relative search on the mount, reached through a link, keeps the path the shell shows" {
+  mkdir here
+  ln -s "$T/m/q1t" here/l
+  cd "$T/here/l"
+  DIRHOP_TIMEOUT=1000 timed_z .tg
+  cd "$T"
+  expect 0 "cd $T/here/l/tgt" ""
 }

@@ -111,5 +111,44 @@ TEST(MountTableTest, TellsWhetherAPathLiesUnderAMountPoint) {
   }
 }
 
+// A file system made from what lies on one that may stall may stall as well: calls on it are calls
+// on that one.
+TEST(MountTableTest, AMountStackedOnOneThatMayStallMayStall) {
+  std::vector<Mount> mounts = parseMountInfo(
+      "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "40 22 0:40 / /mnt/nfs rw - nfs4 srv:/x rw\n"
+      "41 22 0:41 / /ov/net rw - overlay overlay rw,lowerdir=/srv/a:/mnt/nfs/b,upperdir=/u,workdir=/w\n"
+      "42 22 0:42 / /ov/up rw - overlay overlay rw,lowerdir=/srv/a,upperdir=/mnt/nfs/u,workdir=/mnt/nfs/w\n"
+      "43 22 0:43 / /ov/local rw - overlay overlay rw,lowerdir=/srv/a:/srv/b,upperdir=/u,workdir=/w\n"
+      "44 22 0:44 / /ov/deeper rw - overlay overlay rw,lowerdir=/ov/net/x\n"
+      "45 22 0:45 / /ov/escaped rw - overlay overlay rw,lowerdir=/srv/a\\:b:/mnt/nfs2\n"
+      "46 22 0:46 / /mnt/nfs2 rw - ext4 /dev/sdb1 rw\n");
+  ASSERT_EQ(mounts.size(), 8u);
+  const std::pair<const char*, bool> want[] = {
+      {"/", false},          {"/mnt/nfs", true},     {"/ov/net", true},
+      {"/ov/up", true},      {"/ov/local", false},   {"/ov/deeper", true},
+      {"/ov/escaped", false}, {"/mnt/nfs2", false},
+  };
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    SCOPED_TRACE(mounts[i].point);
+    EXPECT_EQ(mounts[i].point, want[i].first);
+    EXPECT_EQ(mounts[i].remote, want[i].second);
+  }
+  EXPECT_EQ(overlayLayers("rw,lowerdir=/a\\:b:/c,upperdir=/u\\,v,workdir=/w,index=off"),
+            (std::vector<std::string>{"/a:b", "/c", "/u,v", "/w"}));
+}
+
+// A loop device's backing file on a mount that may stall makes the file system on it one too.
+TEST(MountTableTest, AFileSystemOnALoopDeviceBackedByARemoteFileMayStall) {
+  std::vector<Mount> mounts = parseMountInfo(
+      "40 22 0:40 / /mnt/nfs rw - nfs4 srv:/x rw\n"
+      "41 22 7:0 / /mnt/image rw - ext4 /dev/loop0 rw\n");
+  ASSERT_EQ(mounts.size(), 2u);
+  EXPECT_FALSE(mounts[1].remote);
+  mounts[1].madeFrom.push_back("/mnt/nfs/disk.img");
+  markStacked(mounts);
+  EXPECT_TRUE(mounts[1].remote);
+}
+
 }  // namespace
 }  // namespace dirhop

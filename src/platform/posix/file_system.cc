@@ -147,6 +147,7 @@ class PosixFileSystem final : public FileSystem {
         record_(StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
                 [this](const std::string& path) { return cannotStall(path); }) {
     startKnown_ = readPhysicalDir(start_);
+    skippedPaths_ = options.readAhead.skippedPaths;
     pwd_ = lookUp("PWD");
     limitWaits(options);
     startReadAhead(options.readAhead);
@@ -295,6 +296,7 @@ class PosixFileSystem final : public FileSystem {
   struct Located {
     enum Where { kLocal, kStalls, kMissing } where = kMissing;
     bool isDirectory = false;
+    DirectoryIdentity id;          // kLocal: what it names
     std::string physical;          // kLocal: the path with every link resolved
     const Mount* mount = nullptr;  // kStalls: the mount it reaches
     // kStalls: the path on that mount, as far as it can be told without asking it: the physical
@@ -313,7 +315,8 @@ class PosixFileSystem final : public FileSystem {
       if (fs_.watching()) return fs_.resolveWatched(name);
       name_.assign(name);
       struct stat st;
-      bool isDirectory = fstatat(dirFd_, name_.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+      bool isDirectory = fstatat(dirFd_, name_.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) &&
+                         !fs_.isSkipped(identityOf(st));
       return isDirectory ? EntryKind::kDirectory : EntryKind::kOther;  // followed, as cd does
     }
 
@@ -337,18 +340,14 @@ class PosixFileSystem final : public FileSystem {
   };
 
   // The current directory as the user's shell names it: $PWD when it names "."; else the physical
-  // path. Through a link the user stays inside the path they typed. Where the physical path lies
-  // on a file system that may stall, $PWD is not looked at.
+  // path. Through a link the user stays inside the path they typed, on any file system: where
+  // one may stall, $PWD is followed without a call on it (readLogicalDir).
   bool readCurrentDir(std::string& absolute) {
     if (!readPhysicalDir(absolute)) return false;
-    if (watching()) {
-      if (const Mount* mount = remoteMountAt(absolute)) {
-        addPlace(absolute, *mount);
-        return true;
-      }
-    }
+    const Mount* mount = watching() ? remoteMountAt(absolute) : nullptr;
     std::string logical;
     if (readLogicalDir(logical, absolute)) absolute = logical;
+    if (mount != nullptr) addPlace(absolute, *mount);  // as the search will name its paths
     return true;
   }
 
@@ -357,9 +356,12 @@ class PosixFileSystem final : public FileSystem {
     const std::string& pwd = pwd_;
     if (pwd.empty() || pwd[0] != '/' || hasDotComponent(pwd)) return false;
     if (watching()) {
-      // Followed without a call where one may stall: through a stalled mount it is not used.
+      // Followed without a call where one may stall: into such a mount, its path there is told
+      // from the mount table and the links before it, as the physical path is.
       Located found = locate(pwd);
-      if (found.where != Located::kLocal || found.physical != physical) return false;
+      bool same = (found.where == Located::kLocal && found.physical == physical) ||
+                  (found.where == Located::kStalls && found.onMount == physical);
+      if (!same) return false;
     } else if (!sameDirectory(pwd.c_str(), physical.c_str())) {
       return false;
     }
@@ -375,6 +377,42 @@ class PosixFileSystem final : public FileSystem {
     for (const Mount& mount : mounts_) {
       if (mount.remote) remotePoints_.push_back(mount.point);
     }
+  }
+
+  static DirectoryIdentity identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  }
+
+  // The directories the user excludes (DIRHOP_SKIP), known by what they are, whichever path
+  // reaches them: found once, when first asked, without a call where one may stall.
+  struct Skipped {
+    std::vector<DirectoryIdentity> ids;
+    std::vector<std::string> onMounts;  // those where a call may stall: their physical paths
+  };
+  const Skipped& skipped() {
+    if (skippedFound_) return skipped_;
+    skippedFound_ = true;
+    for (const std::string& path : skippedPaths_) {
+      struct stat st;
+      if (!watching()) {
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+          skipped_.ids.push_back(identityOf(st));
+        continue;
+      }
+      Located found = locate(path);
+      if (found.where == Located::kLocal && found.isDirectory) skipped_.ids.push_back(found.id);
+      if (found.where == Located::kStalls) skipped_.onMounts.push_back(found.onMount);
+    }
+    return skipped_;
+  }
+  bool isSkipped(const DirectoryIdentity& id) {
+    const std::vector<DirectoryIdentity>& ids = skipped().ids;
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+  bool isSkippedOnMount(const std::string& onMount) {
+    const std::vector<std::string>& paths = skipped().onMounts;
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const std::string& path) { return liesUnder(onMount, path); });
   }
 
   // Whether nothing on the way to the directory `path` may stall: the record of stalls is kept only
@@ -503,6 +541,7 @@ class PosixFileSystem final : public FileSystem {
     if (stat(physical.c_str(), &st) != 0) return found;
     found.where = Located::kLocal;
     found.isDirectory = S_ISDIR(st.st_mode);
+    found.id = identityOf(st);
     found.physical = std::move(physical);
     return found;
   }
@@ -515,9 +554,11 @@ class PosixFileSystem final : public FileSystem {
     if (!readPhysicalDir(physical)) return EntryKind::kOther;
     Located found = locate(joined(physical, name));
     if (found.where == Located::kLocal) {
-      return found.isDirectory ? EntryKind::kDirectory : EntryKind::kOther;
+      return found.isDirectory && !isSkipped(found.id) ? EntryKind::kDirectory : EntryKind::kOther;
     }
     if (found.where == Located::kMissing) return EntryKind::kOther;
+    // Into a skipped directory where a call may stall: not even looked at.
+    if (isSkippedOnMount(found.onMount)) return EntryKind::kOther;
     addPlace(path, *found.mount);
     // Links to one directory that does not answer are one stall, known by where they lead.
     if (guarded_) return lookUpGuarded(path, found.onMount);
@@ -560,7 +601,13 @@ class PosixFileSystem final : public FileSystem {
   bool enter() {
     const Place* place = guarded_ ? placeOf(current_) : nullptr;
     inHelper_ = place != nullptr;
-    if (!inHelper_) return chdir(current_.c_str()) == 0;
+    if (!inHelper_) {
+      if (chdir(current_.c_str()) != 0) return false;
+      if (skipped().ids.empty()) return true;
+      // A skipped directory reached by another path (through a link) is not entered either.
+      struct stat st;
+      return stat(".", &st) != 0 || !isSkipped(identityOf(st));
+    }
     stalled_ = Listing::kListed;
     if (StallRecord::Skip why = record_.skip(place->device, current_);
         why != StallRecord::Skip::kNo) {
@@ -673,6 +720,9 @@ class PosixFileSystem final : public FileSystem {
   StallGuard guard_;
   StallRecord record_;
   std::vector<std::uint64_t> notedMounts_;  // mounts noted in this run
+  std::vector<std::string> skippedPaths_;   // DIRHOP_SKIP's paths, full
+  Skipped skipped_;
+  bool skippedFound_ = false;
   std::unique_ptr<ReadAhead> ahead_;
   bool aheadWaits_ = false;  // until the search has read from a disk
   std::string aheadPath_;
