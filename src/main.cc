@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "platform/platform_settings.h"
 #include "platform/posix/platform.h"
 #include "search/messages.h"
 #include "search/program.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     const dirhop::EnvironmentLookup env = dirhop::withDriveDefaults(
         [](const char* name) { return std::getenv(name); }, dirhop::passwordHomeDirectory);
     std::unique_ptr<dirhop::FileSystem> fs;
-    auto fileSystem = [&](const dirhop::Settings& settings) -> dirhop::FileSystem& {
+    auto fileSystem = [&](const dirhop::PlatformSettings& settings) -> dirhop::FileSystem& {
       fs = dirhop::makePosixFileSystem(dirhop::posixOptions(settings, clock, env));
       return *fs;
     };

@@ -12,7 +12,9 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "platform/platform_settings.h"
 #include "platform/windows/argument_split.h"
+#include "platform/windows/platform.h"
 #include "platform/windows/text.h"
 #include "search/messages.h"
 #include "search/program.h"
@@ -118,13 +120,14 @@ int run() {
   const unsigned codePage = dirhop::outputCodePage();
   auto console = dirhop::makeWindowsConsole(codePage);
   try {
-    // The run's limit is kept by the search, on this clock; the directory's limit by the platform,
-    // on network drives. Directories are not read ahead here.
+    // The run's limit is kept by the search, on this clock, and by the platform's waits on
+    // network drives, with the directory's limit. Directories are not read ahead here.
     Environment env;
     std::unique_ptr<dirhop::FileSystem> fs;
-    auto fileSystem = [&](const dirhop::Settings& settings) -> dirhop::FileSystem& {
+    auto fileSystem = [&](const dirhop::PlatformSettings& settings) -> dirhop::FileSystem& {
       dirhop::WindowsOptions options;
-      options.directoryMs = settings.directoryMs;
+      options.limits = settings.limits;
+      options.runStart = clock.start();
 #ifdef DIRHOP_TEST_HOOKS
       if (const char* name = env("DIRHOP_TEST_STALL"))
         options.stalledNameForTests = dirhop::toWide(name);

@@ -40,11 +40,4 @@ class Console {
   }
 };
 
-// Screen: the controlling terminal when it can be opened for writing, else standard error.
-std::unique_ptr<Console> makePosixConsole();
-
-// Screen: the console, else standard error. Standard output in text mode and in `codePage`, the
-// code page in which the caller reads it back.
-std::unique_ptr<Console> makeWindowsConsole(unsigned codePage);
-
 }  // namespace dirhop

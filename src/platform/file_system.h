@@ -136,18 +136,4 @@ class FileSystem {
 // taking away the component before it.
 std::string normalizeLexically(std::string_view path);
 
-// What the Windows platform takes from the settings.
-struct WindowsOptions {
-  // DIRHOP_TIMEOUT: how long a listing or a change of directory on a network drive or path may
-  // take, in milliseconds; 0 for no limit.
-  long directoryMs = 0;
-  // For the tests only (the test build sets it): a directory of this name counts as on a network
-  // drive and never answers.
-  std::wstring stalledNameForTests;
-};
-
-// The real drives of a drive-letter system. A name that `codePage`, the code page the result is
-// written in, cannot represent is not listed.
-std::unique_ptr<FileSystem> makeWindowsFileSystem(unsigned codePage, const WindowsOptions& options);
-
 }  // namespace dirhop

@@ -17,7 +17,5 @@ class BlockSource {
 
 // Blocks of at least kLargeBlock bytes are asked for on large pages.
 inline constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
-BlockSource& posixBlockSource();
-BlockSource& windowsBlockSource();
 
 }  // namespace dirhop

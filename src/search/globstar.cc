@@ -27,8 +27,6 @@ struct SpanNode {
   std::string_view name() const { return {nameBytes(), nameLength}; }
 };
 
-char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 // Lists the directory of one node and ranks the subdirectories that an open abbreviation admits,
 // as candidates: the same tests of names, paths and links as any level's.
 class SpanLevelBuilder final : public ListingSink {
@@ -47,7 +45,7 @@ class SpanLevelBuilder final : public ListingSink {
   void entry(std::string_view listed, EntryKind kind, EntryResolver& resolver) override {
     if (kind == EntryKind::kOther || listed == "." || listed == "..") return;
     name_.resize(listed.size());
-    std::transform(listed.begin(), listed.end(), name_.begin(), lowerByte);
+    std::transform(listed.begin(), listed.end(), name_.begin(), foldCase);
     std::int32_t position = 0;
     pattern_.next(parentMatched_, name_, position);
     if (position < 0 || isExcludedName(s_.excluded, name_)) return;
@@ -128,7 +126,7 @@ class SpanSearch {
     for (const Candidate* c = head; c != nullptr; c = c->next) {
       std::string_view name = c->path().substr(path_.size() + 1);
       name_.assign(name);
-      std::transform(name_.begin(), name_.end(), name_.begin(), lowerByte);
+      std::transform(name_.begin(), name_.end(), name_.begin(), foldCase);
       std::int32_t position = 0;
       Matched matched = pattern_.next(node.matched, name_, position);
       if (pattern_.complete(matched)) {

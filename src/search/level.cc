@@ -15,8 +15,6 @@ std::uint64_t rankKey(const Candidate* c) {
   return (std::uint64_t{static_cast<std::uint32_t>(c->position)} << 32) | c->pathLength;
 }
 
-char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 // Matches each subdirectory of a listing as it arrives and ranks the admitted ones.
 class LevelBuilder final : public ListingSink {
  public:
@@ -35,7 +33,7 @@ class LevelBuilder final : public ListingSink {
     if (kind == EntryKind::kOther) return;
     entry_.listed = listed;
     entry_.name.resize(listed.size());
-    std::transform(listed.begin(), listed.end(), entry_.name.begin(), lowerByte);
+    std::transform(listed.begin(), listed.end(), entry_.name.begin(), foldCase);
     std::int32_t position = matchPosition(abbrev_, entry_.name);
     if (position < 0) return;
     // The last level's list is only ever read at its head, the first name listed at the smallest
@@ -69,33 +67,13 @@ class LevelBuilder final : public ListingSink {
 }  // namespace
 
 bool isExcludedName(const Exclusions& excluded, std::string_view lowered) {
-  return std::find(excluded.names.begin(), excluded.names.end(), lowered) != excluded.names.end();
+  return isOneOf(excluded.names, lowered);
 }
 
 bool isExcludedPath(const Exclusions& excluded, const FileSystem& fs, std::string_view path) {
   if (excluded.paths.empty()) return false;
   std::string full = fs.fullPath(path);
   return std::find(excluded.paths.begin(), excluded.paths.end(), full) != excluded.paths.end();
-}
-
-bool admitsSubdirectory(std::string_view abbrev, const std::vector<std::string>& skippedNames,
-                        std::string_view listed) {
-  auto folded = [](char a, char b) { return lowerByte(a) == b; };
-  auto found = std::search(listed.begin(), listed.end(), abbrev.begin(), abbrev.end(), folded);
-  if (found == listed.end() && !abbrev.empty() && abbrev[0] != '*') return false;
-  return std::none_of(skippedNames.begin(), skippedNames.end(), [&](const std::string& skipped) {
-    return std::equal(listed.begin(), listed.end(), skipped.begin(), skipped.end(), folded);
-  });
-}
-
-void lowerCase(std::string& text) {
-  for (char& c : text) c = lowerByte(c);
-}
-
-std::int32_t matchPosition(std::string_view abbrev, std::string_view name) {
-  std::size_t at = name.find(abbrev);
-  if (at != std::string_view::npos) return static_cast<std::int32_t>(at + 1);
-  return (!abbrev.empty() && abbrev[0] == '*') ? 0 : -1;
 }
 
 void LevelRanker::insert(Candidate* c) {

@@ -9,25 +9,13 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "search/name_match.h"
 #include "search/search_state.h"
 
 namespace dirhop {
 
-// A to Z become a to z; every other byte, 128 to 255 included, stays as it is.
-void lowerCase(std::string& text);
-
-// 1 + index of the first occurrence of `abbrev` in `name`; 0 when it does not occur but `abbrev`
-// begins with "*" (which admits every name); -1 when the name is not admitted.
-std::int32_t matchPosition(std::string_view abbrev, std::string_view name);
-
 // Whether a directory of the (lower-cased) name is excluded: it is never a candidate.
 bool isExcludedName(const Exclusions& excluded, std::string_view lowered);
-
-// Whether a subdirectory listed as `listed` can be a candidate of a level matched against
-// `abbrev`: matchPosition admits it once lower-cased, and it is none of `skippedNames`
-// (lower-cased). Makes no copy of the name: workers of the read-ahead call it.
-bool admitsSubdirectory(std::string_view abbrev, const std::vector<std::string>& skippedNames,
-                        std::string_view listed);
 
 // Whether the directory at `path` (from the root of the current drive) is excluded: it is never a
 // candidate and never entered.

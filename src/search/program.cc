@@ -105,8 +105,9 @@ int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& arg
                OutputForm commandForm, SearchState& state) {
   if (int code = 0; answersAboutItself(argv, console, code)) return code;
   Settings settings;
+  PlatformSettings platform;
   std::string message;
-  bool settled = readSettings(env, commandForm, settings, message);
+  bool settled = readSettings(env, commandForm, settings, platform, message);
   // Quiet shows nothing, not even a progress line.
   std::optional<ProgressLine> progressLine;
   if (settled && settings.interactive && !settings.quiet) {
@@ -116,7 +117,7 @@ int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& arg
   int code = 1;
   if (settled) {
     tracked.quiet = settings.quiet;
-    code = search(env, settings, argv, fileSystem(settings), clock, tracked, state);
+    code = search(env, settings, argv, fileSystem(platform), clock, tracked, state);
   } else {
     tracked.screen(message);
     const char* endLine = env("DIRHOP_END_LINE");  // honoured even when another setting is wrong

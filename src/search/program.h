@@ -16,8 +16,8 @@ class Console;
 class FileSystem;
 
 // The file system the search runs on, asked for once the settings are read and only when they
-// are valid: the platform takes from them what it honours (its time limits, its read-ahead).
-using FileSystemFor = std::function<FileSystem&(const Settings& settings)>;
+// are valid, with what the platform takes from them (its time limits, its read-ahead).
+using FileSystemFor = std::function<FileSystem&(const PlatformSettings& settings)>;
 
 // Returns the exit code. `clock` started with the run; `commandForm` is how the platform's caller
 // runs a command; `state` is the search's, fresh.

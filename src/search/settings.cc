@@ -140,8 +140,9 @@ std::string shownCutShort(std::string_view value) {
 }
 
 bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings& settings,
-                  std::string& message) {
+                  PlatformSettings& platform, std::string& message) {
   settings = Settings{};
+  platform = PlatformSettings{};
   int output = choose(env, "DIRHOP_OUTPUT", {"command", "path"}, "command or path", message);
   if (output < 0) return false;
   int matches = choose(env, "DIRHOP_MATCHES", {"first", "all"}, "first or all", message);
@@ -149,19 +150,22 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   int endLine = choose(env, "DIRHOP_END_LINE", {"0", "1"}, "0 or 1", message);
   if (endLine < 0) return false;
   if (!readExclusions(env, settings.excluded, message)) return false;
-  if (!readLimit(env, "DIRHOP_TIMEOUT", settings.directoryMs, message)) return false;
+  platform.skippedPaths = settings.excluded.paths;
+  platform.skippedNames = settings.excluded.names;
+  if (!readLimit(env, "DIRHOP_TIMEOUT", platform.limits.directoryMs, message)) return false;
   if (!readLimit(env, "DIRHOP_RUN_TIMEOUT", settings.runMs, message)) return false;
+  platform.limits.runMs = settings.runMs;
   int quiet = choose(env, "DIRHOP_QUIET", {"0", "1"}, "0 or 1", message);
   if (quiet < 0) return false;
   settings.quiet = quiet == 1;
-  long workers = settings.readAhead;
+  long workers = platform.readAhead;
   if (!readNumber(env, "DIRHOP_READ_AHEAD", kMostReadAhead,
                   "a whole number of workers from 0 (none) to 64", workers, message)) {
     return false;
   }
-  settings.readAhead = static_cast<int>(workers);
+  platform.readAhead = static_cast<int>(workers);
   const char* asked = env("DIRHOP_READ_AHEAD");
-  settings.readAheadWhenCold = asked == nullptr || asked[0] == '\0';
+  platform.readAheadWhenCold = asked == nullptr || asked[0] == '\0';
   int interactive = choose(env, "DIRHOP_INTERACTIVE", {"0", "1"}, "0 or 1", message);
   if (interactive < 0) return false;
   settings.interactive = interactive == 1;

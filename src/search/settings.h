@@ -1,28 +1,26 @@
-// The settings a caller may give in the environment, read and checked once before any search.
-// Unset and empty mean the default.
+// The settings a caller may give in the environment, read and checked once before any search:
+// those the search reads, and those the platform takes (PlatformSettings), read together so that
+// a wrong value of either is told alike. Unset and empty mean the default.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "platform/environment.h"
+#include "platform/platform_settings.h"
 #include "search/result_command.h"
 #include "search/search_state.h"
 
 namespace dirhop {
 
-// The value of an environment variable, or nullptr when it is unset.
-using EnvironmentLookup = std::function<const char*(const char* name)>;
-
+// What the search reads.
 struct Settings {
   OutputForm form = OutputForm::kShellCommand;  // DIRHOP_OUTPUT (command, path)
   bool everyMatch = false;                      // DIRHOP_MATCHES (first, all)
   bool endLine = false;                         // DIRHOP_END_LINE (0, 1)
   Exclusions excluded;                          // DIRHOP_SKIP (paths and names, ":" between)
-  long directoryMs = 2000;                      // DIRHOP_TIMEOUT (milliseconds, 0 none)
   long runMs = 30000;                           // DIRHOP_RUN_TIMEOUT (milliseconds, 0 none)
   bool quiet = false;                           // DIRHOP_QUIET (0, 1): nothing on the screen
-  int readAhead = 8;                            // DIRHOP_READ_AHEAD (workers, 0 none)
-  bool readAheadWhenCold = true;                // unset: only once the search waits for a disk
   // DIRHOP_INTERACTIVE (0, 1): a person waits at a terminal. Progress only when a search is slow,
   // a hint after a miss, and the drive defaults of withDriveDefaults.
   bool interactive = false;
@@ -52,9 +50,9 @@ std::string shownCutShort(std::string_view value);
 EnvironmentLookup withDriveDefaults(EnvironmentLookup env,
                                     std::function<std::string()> passwordHome);
 
-// Reads the settings; `commandForm` is the platform's command. False with the message to show
-// when a value is not one the setting takes.
+// Reads the settings, the search's and the platform's; `commandForm` is the platform's command.
+// False with the message to show when a value is not one the setting takes.
 bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings& settings,
-                  std::string& message);
+                  PlatformSettings& platform, std::string& message);
 
 }  // namespace dirhop

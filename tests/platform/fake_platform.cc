@@ -1,6 +1,7 @@
 #include "platform/fake_platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -174,9 +175,9 @@ void FakeFileSystem::readAhead(std::span<const std::string_view> paths, const Na
 }
 
 bool FakeFileSystem::wait(long ms) {
-  long waited = ms;
-  if (limits.directoryMs > 0) waited = std::min(waited, limits.directoryMs);
-  if (limits.runMs > 0) waited = std::min(waited, std::max(0L, limits.runMs - clock.nowMs));
+  std::chrono::milliseconds now(clock.nowMs);
+  auto left = std::min<std::chrono::milliseconds::rep>((limits.deadline(now) - now).count(), ms);
+  long waited = std::max(0L, static_cast<long>(left));
   clock.nowMs += waited;
   return waited == ms;
 }
@@ -314,8 +315,8 @@ RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
   };
   OutputForm command =
       fs.traits().hasDriveLine ? OutputForm::kInterpreterCommand : OutputForm::kShellCommand;
-  auto fileSystem = [&fs](const Settings& settings) -> FileSystem& {
-    fs.limits = {settings.directoryMs, settings.runMs};
+  auto fileSystem = [&fs](const PlatformSettings& settings) -> FileSystem& {
+    fs.limits = settings.limits;
     return fs;
   };
   SearchState state;

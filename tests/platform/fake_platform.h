@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/limits.h"
 #include "search/search_state.h"
 
 namespace dirhop::testing {
@@ -24,13 +25,6 @@ class FakeClock final : public Clock {
  public:
   long nowMs = 0;
   long elapsedMs() const override { return nowMs; }
-};
-
-// How long the in-memory platform waits, in milliseconds on its clock; 0 for no limit. The run's
-// limit is counted from 0.
-struct FakeLimits {
-  long directoryMs = 0;  // for listing one directory, or looking at one link
-  long runMs = 0;        // for the whole run
 };
 
 class FakeFileSystem final : public FileSystem {
@@ -64,9 +58,11 @@ class FakeFileSystem final : public FileSystem {
   FakeFileSystem& current(std::string_view path);
 
   bool failCurrentDir = false;
-  FakeClock clock;               // the platform's clock
-  long msPerListing = 0;         // what every listing costs on it
-  FakeLimits limits;             // as the program's start chose them from the settings
+  FakeClock clock;        // the platform's clock
+  long msPerListing = 0;  // what every listing costs on it
+  // How long a listing or a look at a link is waited for, on the platform's clock from 0, by the
+  // rules of every platform; as the program's start chose them from the settings.
+  Limits limits;
   std::uint32_t driveMap = 0;    // bit 0 for A up to bit 25 for Z
   std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd", "stat ..."
 

@@ -22,9 +22,11 @@ PosixOptions optionsFor(const std::map<std::string, std::string>& env, const Ste
     return it == env.end() ? nullptr : it->second.c_str();
   };
   Settings settings;
+  PlatformSettings platform;
   std::string message;
-  EXPECT_TRUE(readSettings(lookup, OutputForm::kShellCommand, settings, message)) << message;
-  return posixOptions(settings, clock, lookup);
+  EXPECT_TRUE(readSettings(lookup, OutputForm::kShellCommand, settings, platform, message))
+      << message;
+  return posixOptions(platform, clock, lookup);
 }
 
 TEST(PosixOptionsTest, TheSettingsChooseTheLimitsAndTheReadAhead) {
@@ -32,13 +34,13 @@ TEST(PosixOptionsTest, TheSettingsChooseTheLimitsAndTheReadAhead) {
     const char* comment;
     std::map<std::string, std::string> env;
     long directoryMs;
-    long runMs;  // after the clock's start; -1 for no limit
+    long runMs;  // after the clock's start; 0 for no limit
     int workers;
     bool whenCold;
   };
   const Row rows[] = {
       {"the defaults", {}, 2000, 30000, 8, true},
-      {"no limits", {{"DIRHOP_TIMEOUT", "0"}, {"DIRHOP_RUN_TIMEOUT", "0"}}, 0, -1, 8, true},
+      {"no limits", {{"DIRHOP_TIMEOUT", "0"}, {"DIRHOP_RUN_TIMEOUT", "0"}}, 0, 0, 8, true},
       {"limits asked for",
        {{"DIRHOP_TIMEOUT", "7"}, {"DIRHOP_RUN_TIMEOUT", "86400000"}},
        7,
@@ -52,12 +54,9 @@ TEST(PosixOptionsTest, TheSettingsChooseTheLimitsAndTheReadAhead) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
     PosixOptions options = optionsFor(row.env, clock);
-    EXPECT_EQ(options.directoryMs, row.directoryMs);
-    if (row.runMs < 0) {
-      EXPECT_EQ(options.runEnds, SteadyClock::TimePoint::max());
-    } else {
-      EXPECT_EQ(options.runEnds - clock.start(), std::chrono::milliseconds(row.runMs));
-    }
+    EXPECT_EQ(options.limits.directoryMs, row.directoryMs);
+    EXPECT_EQ(options.limits.runMs, row.runMs);
+    EXPECT_EQ(options.runStart, clock.start());
     EXPECT_EQ(options.readAhead.workers, row.workers);
     EXPECT_EQ(options.readAhead.whenCold, row.whenCold);
     EXPECT_THAT(options.readAhead.skippedPaths, IsEmpty());

@@ -47,7 +47,7 @@ Outcome search(const std::vector<std::string>& args,
   };
   std::unique_ptr<FileSystem> files;
   SteadyClock clock;
-  auto fileSystem = [&](const Settings& settings) -> FileSystem& {
+  auto fileSystem = [&](const PlatformSettings& settings) -> FileSystem& {
     files = makePosixFileSystem(posixOptions(settings, clock, lookup));
     return *files;
   };

@@ -394,7 +394,7 @@ TEST_P(OutputFormTest, HelpThatCannotBeWrittenFails) {
   SearchState state;
   int code = dirhop::runProgram(
       [](const char*) -> const char* { return nullptr; }, {"z_subprg", "--help"},
-      [&fs](const Settings&) -> FileSystem& { return fs; }, fs.clock, console,
+      [&fs](const PlatformSettings&) -> FileSystem& { return fs; }, fs.clock, console,
       OutputForm::kShellCommand, state);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(console.screenText, "Cannot write the result command to standard output.");

@@ -355,8 +355,8 @@ TEST_P(SearchStepTest, TheRunsLimitHoldsWhetherThePlatformCutsItsWaitsOrNot) {
       }
       fs.msPerListing = 10;
       if (row.slowMs > 0) fs.slow("C:\\a0", row.slowMs);
-      auto fileSystem = [&](const Settings& settings) -> FileSystem& {
-        if (platformCuts) fs.limits = {settings.directoryMs, settings.runMs};
+      auto fileSystem = [&](const PlatformSettings& settings) -> FileSystem& {
+        if (platformCuts) fs.limits = settings.limits;
         return fs;
       };
       auto env = [](const char* name) -> const char* {

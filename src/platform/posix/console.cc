@@ -11,6 +11,8 @@
 #include <csignal>
 #include <string>
 
+#include "platform/posix/platform.h"
+
 namespace dirhop {
 namespace {
 

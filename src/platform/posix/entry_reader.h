@@ -1,5 +1,6 @@
 // The one reader of raw directory entries, shared by the search's listings, the read-ahead workers
-// and the stall guard's helper, with the one mapping of an entry's type to what the search needs.
+// and the stall guard's helper, with the one mapping of an entry's type to what the search needs
+// and the one rule of which names are hidden.
 // On Linux it reads getdents64 into a caller's buffer, without the C library's directory stream
 // (which allocates its own buffer and checks the descriptor each time): no memory is allocated,
 // so the helper may call it in a child forked from a process with threads.
@@ -22,6 +23,11 @@ namespace dirhop {
 
 // The size of a buffer of raw entries: as large as the C library's own.
 inline constexpr std::size_t kEntryBuffer = 32 * 1024;
+
+// Whether a listing leaves the entry `name` out: a hidden name, and "." and "..", all begin with
+// a dot. The one rule of the search's listings, the read-ahead workers and the helper, which may
+// call it in a forked child.
+inline bool isHiddenName(const char* name) { return name[0] == '.'; }
 
 // What an entry's type (a DT_ value, or DT_UNKNOWN where the system reports none) tells the
 // search: a link or an untyped entry must be looked at.

@@ -39,11 +39,6 @@ namespace {
 
 constexpr PlatformTraits kPosixTraits{'/', true, false};
 
-// What one listing delivers at most, in entries and in bytes of names: a listing that never ends
-// must not fill the memory with the names it matches, nor with what the helper sends. One that
-// reaches either is taken as not answering (an empty level); no real directory comes near them.
-constexpr ListingCap kListingCap{std::size_t{1} << 20, std::size_t{32} << 20};
-
 // Links followed in one path at most, as the system counts them.
 constexpr int kMostLinks = 40;
 
@@ -145,7 +140,8 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(const PosixOptions& options)
       : env_(options.env),
         record_(StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
-                [this](const std::string& path) { return cannotStall(path); }) {
+                [this](const std::string& path) { return cannotStall(path); },
+                options.limits.mostStuck) {
     startKnown_ = readPhysicalDir(start_);
     skippedPaths_ = options.readAhead.skippedPaths;
     pwd_ = lookUp("PWD");
@@ -179,14 +175,15 @@ class PosixFileSystem final : public FileSystem {
     std::size_t listed = 0;
     std::size_t nameBytes = 0;
     auto take = [&](const char* name, unsigned char type) {
-      if (name[0] == '.') return;  // hidden, and "." and ".."
+      if (isHiddenName(name)) return;
       ++listed;
       std::string_view entry(name);
       nameBytes += entry.size();
       sink.entry(entry, kindOf(type), resolver);
     };
     // Cut at the run's limit, and at a size no directory reaches.
-    auto capped = [&] { return listed >= kListingCap.entries || nameBytes >= kListingCap.bytes; };
+    const ListingCap& cap = limits_.listingCap;
+    auto capped = [&] { return listed >= cap.entries || nameBytes >= cap.bytes; };
     auto goOn = [&] { return !capped() && !runTimeSpent(); };
     // The raw entries into a buffer kept from listing to listing. Not zeroed: the system writes
     // only the part a listing fills, and a page untouched costs nothing.
@@ -263,10 +260,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void limitWaits(const PosixOptions& options) {
-    directoryMs_ = options.directoryMs;
-    runDeadline_ = options.runEnds;
+    limits_ = options.limits;
+    runStart_ = options.runStart;
     // Without a limit nothing could be cut short: nothing is guarded and no helper is started.
-    guarded_ = directoryMs_ > 0 || runDeadline_ != kNoDeadline;
+    guarded_ = limits_.bounded();
     if (guarded_) loadMounts();
   }
 
@@ -282,7 +279,7 @@ class PosixFileSystem final : public FileSystem {
 
   // Whether the run's time limit has passed: a listing without the guard stops there too.
   bool runTimeSpent() const {
-    return runDeadline_ != kNoDeadline && std::chrono::steady_clock::now() >= runDeadline_;
+    return limits_.runSpent(std::chrono::steady_clock::now() - runStart_);
   }
 
   // A place where calls may stall: a full path as the search names it (through links, from a
@@ -569,9 +566,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Deadline deadline() const {
-    if (directoryMs_ <= 0) return runDeadline_;
-    return std::min(runDeadline_,
-                    std::chrono::steady_clock::now() + std::chrono::milliseconds(directoryMs_));
+    auto ends = limits_.deadline(std::chrono::steady_clock::now() - runStart_);
+    return ends == Deadline::duration::max() ? kNoDeadline : runStart_ + ends;
   }
 
   // Whether the mount of `place` was noted in this run: each mount that stalls gets one note a
@@ -634,7 +630,7 @@ class PosixFileSystem final : public FileSystem {
   Listing listInHelper(ListingSink& sink) {
     if (stalled_ != Listing::kListed) return stalled_;
     ReceivedListing listed;
-    Answer answer = guard_.list(deadline(), kListingCap, listed);
+    Answer answer = guard_.list(deadline(), limits_.listingCap, listed);
     if (listed.capped()) return Listing::kTimedOut;  // it would never have ended
     if (answer == Answer::kNoAnswer) {
       const Place* place = placeOf(current_);
@@ -710,8 +706,8 @@ class PosixFileSystem final : public FileSystem {
   std::string pwd_;    // $PWD as the run began; empty when unset
   std::string start_;  // the physical start directory
   bool startKnown_ = false;
-  long directoryMs_ = 0;  // each wait where a call may stall; 0 for no limit
-  Deadline runDeadline_ = kNoDeadline;
+  Limits limits_;  // of each wait where a call may stall, of the run, of a listing
+  SteadyClock::TimePoint runStart_;
   std::vector<Mount> mounts_;
   std::vector<std::string> remotePoints_;  // mount points of the file systems that may stall
   bool mountsRead_ = false;

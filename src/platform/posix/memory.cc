@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/posix/platform.h"
+
 namespace dirhop {
 namespace {
 

@@ -1,18 +1,14 @@
-#include <chrono>
-
 #include "platform/posix/platform.h"
 
 namespace dirhop {
 
-PosixOptions posixOptions(const Settings& settings, const SteadyClock& clock,
+PosixOptions posixOptions(const PlatformSettings& settings, const SteadyClock& clock,
                           const EnvironmentLookup& env) {
   PosixOptions options;
-  options.directoryMs = settings.directoryMs;
-  if (settings.runMs > 0) {
-    options.runEnds = clock.start() + std::chrono::milliseconds(settings.runMs);
-  }
-  options.readAhead = {settings.readAhead, settings.readAheadWhenCold, settings.excluded.paths,
-                       settings.excluded.names};
+  options.limits = settings.limits;
+  options.runStart = clock.start();
+  options.readAhead = {settings.readAhead, settings.readAheadWhenCold, settings.skippedPaths,
+                       settings.skippedNames};
   options.env = env;
   return options;
 }

@@ -1,6 +1,7 @@
 // How the POSIX platform is made: what it takes from the settings and the environment, and the
-// file system it gives the search. The policy (how long to wait, how many directories to read
-// ahead) is chosen here, by the program's start, and never passes through the search.
+// file system, the console and the memory it gives the search. The policy (how long to wait, how
+// many directories to read ahead) is chosen here, by the program's start, and never passes
+// through the search.
 #pragma once
 
 #include <memory>
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
-#include "search/settings.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
+#include "platform/platform_settings.h"
 
 namespace dirhop {
 
@@ -25,12 +30,11 @@ struct ReadAheadSettings {
 };
 
 struct PosixOptions {
-  // How long a call that may stall is waited for: entering and listing one directory, or looking
-  // at one link, in milliseconds; 0 for no limit.
-  long directoryMs = 0;
-  // When the run's time limit passes: no wait goes beyond it. The search ends the run at the same
-  // moment, on the clock this is measured on.
-  SteadyClock::TimePoint runEnds = SteadyClock::TimePoint::max();
+  // How long a call that may stall is waited for (entering and listing one directory, or looking
+  // at one link), when the run ends, and how much a listing may deliver. The run's end is counted
+  // from `runStart`: the search ends the run at the same moment, on the clock this is taken from.
+  Limits limits;
+  SteadyClock::TimePoint runStart = SteadyClock::TimePoint::clock::now();
   // Up to `readAhead.workers` threads read ahead the directories that FileSystem::readAhead names.
   ReadAheadSettings readAhead;
   // The environment, read through the lookup the settings were read through: PWD (the shell's
@@ -40,7 +44,7 @@ struct PosixOptions {
 
 // The options that `settings` choose, the run's limit counted on `clock`; `env` is the lookup the
 // settings were read through.
-PosixOptions posixOptions(const Settings& settings, const SteadyClock& clock,
+PosixOptions posixOptions(const PlatformSettings& settings, const SteadyClock& clock,
                           const EnvironmentLookup& env);
 
 // The home directory of the user the process runs as, from the password database; empty when
@@ -54,5 +58,10 @@ std::string homeDirectoryOf(std::string_view passwd, unsigned long uid);
 // The real file system. Drive X is the directory named by DIRHOP_DRIVE_X; without a selected drive
 // the root is "/".
 std::unique_ptr<FileSystem> makePosixFileSystem(PosixOptions options = {});
+
+// Screen: the controlling terminal when it can be opened for writing, else standard error.
+std::unique_ptr<Console> makePosixConsole();
+
+BlockSource& posixBlockSource();
 
 }  // namespace dirhop

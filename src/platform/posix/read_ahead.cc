@@ -73,7 +73,7 @@ void readThrough(int fd, const NameTest& children, const std::vector<std::string
                  const std::atomic<bool>& stopping, char* buffer,
                  std::vector<std::string>& subdirectories) {
   auto take = [&](const char* name, unsigned char type) {
-    if (children.admits == nullptr || kindOf(type) != EntryKind::kDirectory || name[0] == '.') {
+    if (children.admits == nullptr || kindOf(type) != EntryKind::kDirectory || isHiddenName(name)) {
       return;
     }
     if (subdirectories.size() == kMostChildren) return;

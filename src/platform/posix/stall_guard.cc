@@ -119,7 +119,7 @@ void serveRequests(int socket, char* buffer, std::size_t size) {
       std::uint32_t used = 0;
       bool sent = true;
       auto take = [&](const char* name, unsigned char type) {
-        if (!sent || name[0] == '.') return;  // hidden, and "." and ".."
+        if (!sent || isHiddenName(name)) return;
         std::size_t n = std::strlen(name);
         if (used + n + 2 > frame::kMostPayload) {
           sent = sendFrame(socket, out, frame::kEntries, 0, used);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/limits.h"
 
 namespace dirhop {
 
@@ -74,13 +75,6 @@ std::string lookUpPayload(bool isDirectory, std::uint64_t device);
 struct PathFacts {
   bool isDirectory = false;
   std::uint64_t device = 0;  // st_dev of what it names
-};
-
-// The most a listing through the helper may bring: a listing that never ends must not fill the
-// memory. No real directory comes near either number.
-struct ListingCap {
-  std::size_t entries = 0;
-  std::size_t bytes = 0;  // of names
 };
 
 // A listing received whole from the helper: its entries in the order the file system listed them.

@@ -192,7 +192,7 @@ StallRecord::Skip StallRecord::skip(std::uint64_t device, std::string_view path)
   if (std::any_of(run_.begin(), run_.end(), under)) return Skip::kThisRun;
   int earlier = countOn(earlier_, device);
   // Where earlier runs left helpers stuck, a first stall in this run is enough.
-  int most = earlier >= kMostStuck ? 1 : kMostStuck;
+  int most = earlier >= mostStuck_ ? 1 : mostStuck_;
   if (countOn(run_, device) >= most) return Skip::kThisRun;
   if (std::any_of(earlier_.begin(), earlier_.end(), under)) return Skip::kEarlierRun;
   return earlier >= kMostStuckKept ? Skip::kEarlierRun : Skip::kNo;

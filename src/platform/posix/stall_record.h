@@ -18,13 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/limits.h"
+
 namespace dirhop {
 
 class StallRecord {
  public:
-  // Directories of one mount that stall in one run before the whole mount counts as not
-  // answering for the rest of that run.
-  static constexpr int kMostStuck = 2;
   // Helpers of earlier runs still stuck on one mount beyond which a run asks nothing more there:
   // each directory that stalls again leaves one more process that cannot be ended.
   static constexpr int kMostStuckKept = 4;
@@ -44,9 +43,11 @@ class StallRecord {
   using SafePlace = std::function<bool(const std::string& path)>;
 
   // `folder`: where the file is kept (see folderFor); empty for a record of this run only.
-  // Nothing is read or written before a stall is asked about.
-  StallRecord(std::string folder, SafePlace safe)
-      : folder_(std::move(folder)), safe_(std::move(safe)) {}
+  // `mostStuck`: directories of one mount that stall in one run before the whole mount counts as
+  // not answering for the rest of that run. Nothing is read or written before a stall is asked
+  // about.
+  StallRecord(std::string folder, SafePlace safe, int mostStuck = Limits{}.mostStuck)
+      : folder_(std::move(folder)), safe_(std::move(safe)), mostStuck_(mostStuck) {}
 
   // The folder of the record: $XDG_RUNTIME_DIR/dirhop when `runtimeDir` is a full path, else
   // TMP/dirhop-UID with TMP the system's folder for temporary files.
@@ -81,6 +82,7 @@ class StallRecord {
 
   std::string folder_;
   SafePlace safe_;
+  int mostStuck_;
   bool checked_ = false;  // whether the folder was checked with safe_
   bool usable_ = false;
   bool loaded_ = false;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/windows/platform.h"
 #include "platform/windows/text.h"
 
 namespace dirhop {

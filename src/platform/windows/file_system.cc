@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 
 #include "platform/windows/addressable_name.h"
 #include "platform/windows/bounded_call.h"
+#include "platform/windows/platform.h"
 #include "platform/windows/text.h"
 
 namespace dirhop {
@@ -21,6 +24,9 @@ namespace {
 constexpr PlatformTraits kWindowsTraits{'\\', false, true};
 
 constexpr DWORD kNotListed = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// The longest wait for one call that a limit allows, in milliseconds: short of INFINITE.
+constexpr long long kLongestWaitMs = 0x7FFFFFFF;
 
 // Whether a reparse point (a junction, a symbolic link, a placeholder of a cloud folder) opens as
 // a directory: a link to a directory counts as one, as cd follows it; a dangling one does not.
@@ -54,12 +60,31 @@ bool hasDriveRoot(std::wstring_view path) {
 }
 
 // The entries of the directory `pattern` ("...\\*") names, as found, and how the listing ended.
+// Of each entry only what the search is told is kept, its name in one buffer with the others. A
+// listing abandoned on its thread stops at its next entry.
 struct FoundEntries {
-  std::vector<WIN32_FIND_DATAW> entries;
+  struct Entry {
+    DWORD attributes;
+    std::size_t at;  // of its name in `names`
+    std::size_t length;
+  };
+  std::vector<Entry> entries;
+  std::wstring names;
   Listing outcome = Listing::kListed;
+  std::atomic<bool> abandoned = false;
+
+  std::wstring_view name(const Entry& entry) const {
+    return std::wstring_view(names).substr(entry.at, entry.length);
+  }
 };
 
-void findEntries(const std::wstring& pattern, FoundEntries& found) {
+// Whether a listing that holds `count` entries and `bytes` bytes of names is cut: one that goes
+// on that long would never have ended, on the search's thread or on an abandoned one.
+bool pastCap(const ListingCap& cap, std::size_t count, std::size_t bytes) {
+  return count >= cap.entries || bytes >= cap.bytes;
+}
+
+void findEntries(const std::wstring& pattern, const Limits& limits, FoundEntries& found) {
   WIN32_FIND_DATAW data;
   HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                               nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -69,10 +94,19 @@ void findEntries(const std::wstring& pattern, FoundEntries& found) {
         GetLastError() == ERROR_FILE_NOT_FOUND ? Listing::kListed : Listing::kUnreadable;
     return;
   }
+  bool cut = false;
   do {
-    found.entries.push_back(data);
-  } while (FindNextFileW(h, &data));
-  found.outcome = GetLastError() == ERROR_NO_MORE_FILES ? Listing::kListed : Listing::kUnreadable;
+    std::wstring_view name = data.cFileName;
+    found.entries.push_back({data.dwFileAttributes, found.names.size(), name.size()});
+    found.names += name;
+    cut = pastCap(limits.listingCap, found.entries.size(), found.names.size() * sizeof(wchar_t)) ||
+          found.abandoned;
+  } while (!cut && FindNextFileW(h, &data));
+  if (cut) {
+    found.outcome = Listing::kTimedOut;
+  } else {
+    found.outcome = GetLastError() == ERROR_NO_MORE_FILES ? Listing::kListed : Listing::kUnreadable;
+  }
   FindClose(h);
 }
 
@@ -98,8 +132,10 @@ bool isAtOrUnder(std::wstring_view path, std::wstring_view place) {
 // answer leaves a thread waiting on the network for good.
 class StallMemory {
  public:
+  explicit StallMemory(int mostStuck) : mostStuck_(mostStuck) {}
+
   bool skip(std::wstring_view drive, std::wstring_view path) const {
-    if (stallsOn(drive) >= 2) return true;
+    if (stallsOn(drive) >= mostStuck_) return true;
     return std::any_of(stalls_.begin(), stalls_.end(),
                        [path](const Stall& stall) { return isAtOrUnder(path, stall.path); });
   }
@@ -128,6 +164,7 @@ class StallMemory {
       return sameName(s.drive, drive);
     }));
   }
+  int mostStuck_;
   std::vector<Stall> stalls_;
   std::vector<std::wstring> notedDrives_;
 };
@@ -135,7 +172,7 @@ class StallMemory {
 class WindowsFileSystem final : public FileSystem {
  public:
   WindowsFileSystem(unsigned codePage, const WindowsOptions& options)
-      : codePage_(codePage), options_(options) {
+      : codePage_(codePage), options_(options), stalls_(options.limits.mostStuck) {
     std::wstring start = readCurrentDir();
     if (hasDriveRoot(start)) drive_ = std::string{static_cast<char>(start[0] & ~0x20), ':'};
     remote_ = drive_.empty() || isRemoteDrive(drive_[0]);
@@ -143,8 +180,9 @@ class WindowsFileSystem final : public FileSystem {
 
   const PlatformTraits& traits() const override { return kWindowsTraits; }
 
-  // On a network drive the listing runs on a thread of its own, bounded by the directory's limit;
-  // the entries are delivered here once it has answered.
+  // On a network drive the listing runs on a thread of its own, bounded by the directory's limit
+  // and the run's end; the entries are delivered here once it has answered. Either way a listing
+  // is cut at the limits' cap: it would never have ended.
   Listing listCurrent(ListingSink& sink) override {
     if (stalled_ != Listing::kListed) return stalled_;
     std::wstring current = readCurrentDir();
@@ -152,18 +190,22 @@ class WindowsFileSystem final : public FileSystem {
     std::wstring pattern = current + (current.ends_with(L'\\') ? L"*" : L"\\*");
     if (mayStall(current)) {
       bool stalls = stallsForTests(current);
-      if (!callWithin(options_.directoryMs, [found, pattern, stalls] {
+      if (!callWithin(waitMs(), [found, pattern, stalls, limits = options_.limits] {
             if (stalls) waitForever();
-            findEntries(pattern, *found);
+            findEntries(pattern, limits, *found);
           })) {
+        found->abandoned = true;
         noteStall(current);
         return Listing::kTimedOut;
       }
     } else {
-      findEntries(pattern, *found);
+      findEntries(pattern, options_.limits, *found);
     }
+    if (found->outcome == Listing::kTimedOut) return Listing::kTimedOut;
     ReparseResolver resolver(*this, current);
-    for (const WIN32_FIND_DATAW& data : found->entries) deliver(data, sink, resolver);
+    for (const FoundEntries::Entry& entry : found->entries) {
+      deliver(entry.attributes, found->name(entry), sink, resolver);
+    }
     return found->outcome;
   }
 
@@ -181,7 +223,7 @@ class WindowsFileSystem final : public FileSystem {
         return true;
       }
       bool stalls = stallsForTests(full);
-      if (!callWithin(options_.directoryMs, [full, stalls] {
+      if (!callWithin(waitMs(), [full, stalls] {
             if (stalls) waitForever();
             GetFileAttributesW(full.c_str());
           })) {
@@ -259,7 +301,7 @@ class WindowsFileSystem final : public FileSystem {
       if (fs_.stalls_.skip(fs_.driveKey(), full)) return EntryKind::kOther;
       auto isDirectory = std::make_shared<bool>(false);
       bool stalls = fs_.stallsForTests(full);
-      if (!callWithin(fs_.options_.directoryMs, [relative, isDirectory, stalls] {
+      if (!callWithin(fs_.waitMs(), [relative, isDirectory, stalls] {
             if (stalls) waitForever();
             *isDirectory = opensAsDirectory(relative.c_str());
           })) {
@@ -284,10 +326,9 @@ class WindowsFileSystem final : public FileSystem {
     stalls_.setNoted(driveKey());
   }
 
-  void deliver(const WIN32_FIND_DATAW& data, ListingSink& sink, EntryResolver& resolver) const {
-    DWORD attributes = data.dwFileAttributes;
+  void deliver(DWORD attributes, std::wstring_view name, ListingSink& sink,
+               EntryResolver& resolver) const {
     if ((attributes & kNotListed) != 0) return;
-    std::wstring_view name = data.cFileName;
     if (name == L"." || name == L"..") return;  // every directory but a root holds them
     EntryKind kind = EntryKind::kOther;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -295,7 +336,7 @@ class WindowsFileSystem final : public FileSystem {
       kind = reparse ? EntryKind::kUnknown : EntryKind::kDirectory;  // a link may dangle
     }
     // A name the caller's code page cannot show could not be read back and typed: no candidate.
-    if (!fitsCodePage(data.cFileName, codePage_)) return;
+    if (!fitsCodePage(name, codePage_)) return;
     std::string text = toUtf8(name);
     // Nor one that the written path would not reach ("ab." is read as "ab", "con" as a device).
     if (kind != EntryKind::kOther && !isAddressableName(text)) return;
@@ -309,7 +350,15 @@ class WindowsFileSystem final : public FileSystem {
 
   // Whether a call on `path` may wait on a network: a network drive or path, with a limit set.
   bool mayStall(std::wstring_view path) const {
-    return options_.directoryMs > 0 && (remote_ || stallsForTests(path));
+    return options_.limits.bounded() && (remote_ || stallsForTests(path));
+  }
+
+  // How long a call that may stall, begun now, is waited for, in milliseconds: the directory's
+  // limit, never past the run's end.
+  long waitMs() const {
+    auto now = std::chrono::steady_clock::now() - options_.runStart;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(options_.limits.deadline(now) - now);
+    return static_cast<long>(std::clamp<long long>(left.count(), 0, kLongestWaitMs));
   }
 
   bool stallsForTests(std::wstring_view path) const {

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/windows/platform.h"
+
 namespace dirhop {
 namespace {
 
