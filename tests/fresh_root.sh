@@ -71,11 +71,7 @@ in_root() {
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
-    # The Windows program is tested under wine in the main run; in this root one of its cases
-    # (a relative search with a drive argument) has failed once without a message, not yet
-    # understood, so the wine tests are left to the main run here.
     exec chroot "$root" runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
-      DIRHOP_TEST_WINE=0 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin sh -c "cd ~/dirhop && $cmd"
   ' sh "$root" "$user" "$home" "$cmd" </dev/null
   local status=$?

@@ -71,8 +71,10 @@ run_line() {
   command -v script >/dev/null || skip "script (util-linux) is not installed"
   script -qec "\"$DIRHOP_WINE\" \"$DIRHOP_WINDOWS/z_subprg.exe\" .zz >\"$T.out\" 2>\"$T.err\"" /dev/null \
     </dev/null >/dev/null && status=0 || status=$?
-  [ "$status" -eq 1 ]
-  [ ! -s "$T.out" ] && [ ! -s "$T.err" ]
+  if [ "$status" -ne 1 ] || [ -s "$T.out" ] || [ -s "$T.err" ]; then
+    printf 'status %s, wanted 1\nout %q\nerr %q\n' "$status" "$(cat "$T.out")" "$(cat "$T.err")"
+    return 1
+  fi
 }
 
 @test "the budget ends the search after 13,743 steps" {
@@ -154,36 +156,58 @@ run_line() {
   command -v script >/dev/null || skip "script (util-linux) is not installed"
   printf '@chcp 65001\r\n@cd /d "%s"\r\n@"%s" .q >"%s"\r\n' "$(win "$T")" "$EXE" "$(win "$T.out")" >"$T.cmd"
   script -qec "\"$DIRHOP_WINE\" cmd /c \"$(win "$T.cmd")\"" /dev/null </dev/null >/dev/null
-  [ "$(cat "$T.out")" = "cd $(no_drive "$T")\\q日" ]
+  local got
+  got=$(cat "$T.out" 2>/dev/null || echo '(no output file: the program did not run)')
+  [ "$got" = "cd $(no_drive "$T")\\q日" ] || { printf 'got %q\n' "$got"; return 1; }
 }
 
-# Runs z.cmd or y.cmd from DIR in the interpreter with delayed expansion on or off, then writes
-# the directory reached to $T.pwd (in the ANSI code page) and the exit code to $T.code.
-run_script() {
-  local script=$1 delayed=$2 dir=$3
-  shift 3
-  printf '@cd /d "%s"\r\n@call "%s" %s\r\n@>"%s" echo %%errorlevel%%\r\n@cd >"%s"\r\n' \
-    "$(win "$dir")" "$(win "$DIRHOP_WINDOWS/$script")" "$*" "$(win "$T.code")" "$(win "$T.pwd")" \
-    >"$T.cmd"
+# Runs calls of z.cmd or y.cmd in one interpreter, with delayed expansion DELAYED (on or off): each
+# CALL is "SCRIPT|DIR|ARGUMENTS", run from DIR. Sets code[i] and reached[i] (the exit code and the
+# directory reached, read in the ANSI code page) for the i-th call, from 1, and err, the screen of
+# the whole run.
+run_scripts() {
+  local delayed=$1 call script dir args i=0
+  shift
+  code=() reached=()
+  : >"$T.cmd"
+  for call in "$@"; do
+    i=$((i + 1))
+    IFS='|' read -r script dir args <<<"$call"
+    rm -f "$T.code.$i" "$T.pwd.$i"
+    printf '@cd /d "%s"\r\n@call "%s" %s\r\n@>"%s" echo %%errorlevel%%\r\n@cd >"%s"\r\n' \
+      "$(win "$dir")" "$(win "$DIRHOP_WINDOWS/$script")" "$args" "$(win "$T.code.$i")" \
+      "$(win "$T.pwd.$i")" >>"$T.cmd"
+  done
   run_cmd "$DIRHOP_WINE" cmd "/v:$delayed" /c "$(win "$T.cmd")"
-  reached=$(iconv -f CP1252 -t UTF-8 "$T.pwd" | tr -d '\r\n')
-  code=$(tr -d '\r\n' <"$T.code")
+  for ((i = 1; i <= $#; i++)); do
+    code[i]=$(tr -d '\r\n' 2>/dev/null <"$T.code.$i" || echo '(none: the call did not end)')
+    reached[i]=$(iconv -f CP1252 -t UTF-8 "$T.pwd.$i" 2>/dev/null | tr -d '\r\n')
+  done
+}
+
+# Fails with what was seen unless call I of run_scripts ended with CODE in the directory REACHED.
+expect_call() {
+  local i=$1 want_code=$2 want_reached=$3
+  if [ "${code[i]}" != "$want_code" ] || [ "${reached[i]}" != "$want_reached" ]; then
+    printf 'call %s: code %s, wanted %s\nreached %q\nwanted  %q\nerr %q\n' "$i" "${code[i]}" \
+      "$want_code" "${reached[i]}" "$want_reached" "$err"
+    return 1
+  fi
 }
 
 @test "z.cmd enters every name as data, with and without delayed expansion, and runs nothing" {
   local names=('a & md x' '%PATH%' '!x!' '(x) ^' "'q' ,;=" 'a^b!c' '%PATH%!x!' '& md ran'
     "caf$(printf '\xc3\xa9')")
-  local i=0 name delayed want
-  for name in "${names[@]}"; do
-    i=$((i + 1))
-    mkdir -p "case$i/a" "case$i/q$name"
-    want="$(win "$T/case$i")\\q$(printf %s "$name" | tr 'A-Z' 'a-z')"
-    for delayed in off on; do
-      run_script z.cmd "$delayed" "$T/case$i" .q
-      if [ "$code" != 0 ] || [ "$reached" != "$want" ]; then
-        printf 'name %q, delayed %s: code %s, reached %q\nerr %q\n' "$name" "$delayed" "$code" "$reached" "$err"
-        return 1
-      fi
+  local i calls=() delayed
+  for i in "${!names[@]}"; do
+    mkdir -p "case$i/a" "case$i/q${names[i]}"
+    calls+=("z.cmd|$T/case$i|.q")
+  done
+  for delayed in off on; do
+    run_scripts "$delayed" "${calls[@]}"
+    for i in "${!names[@]}"; do
+      expect_call $((i + 1)) 0 "$(win "$T/case$i")\\q$(printf %s "${names[i]}" | tr 'A-Z' 'a-z')" ||
+        { printf 'name %q, delayed expansion %s\n' "${names[i]}" "$delayed"; return 1; }
     done
   done
   [ -z "$(find "$T" -name x -o -name ran)" ]
@@ -192,27 +216,44 @@ run_script() {
 @test "z.cmd and y.cmd search their own drive lists; failures leave the directory alone" {
   mkdir -p start abcdef/ghijklm
   t_levels
-  DIRHOP_Z_DRIVES=z: run_script z.cmd off "$T/start" "${LEVELS[*]}" ab gh
-  [ "$code" = 0 ] && [ "$reached" = "$(found "/abcdef/ghijklm")" ] && [ "$err" = "searching Z:" ]
-  DIRHOP_Y_DRIVES=z: DIRHOP_Z_DRIVES=q: run_script y.cmd off "$T/start" "${LEVELS[*]}" ab gh
-  [ "$code" = 0 ] && [ "$reached" = "$(found "/abcdef/ghijklm")" ]
+  DIRHOP_Z_DRIVES=z: run_scripts off "z.cmd|$T/start|${LEVELS[*]} ab gh"
+  expect_call 1 0 "$(found "/abcdef/ghijklm")"
+  [ "$err" = "searching Z:" ] || { printf 'err %q\n' "$err"; return 1; }
+  DIRHOP_Y_DRIVES=z: DIRHOP_Z_DRIVES=q: run_scripts off "y.cmd|$T/start|${LEVELS[*]} ab gh"
+  expect_call 1 0 "$(found "/abcdef/ghijklm")"
   # The default list is c: alone: the prefix's own drive.
-  run_script y.cmd off "$T/start" win system3
-  [ "$code" = 0 ] && [ "$reached" = 'C:\windows\system32' ]
-  DIRHOP_Z_DRIVES=q: run_script z.cmd off "$T/start" ab
-  [ "$code" = 1 ] && [ "$reached" = "$(win "$T/start")" ]
-  [ "$err" = $'drive Q: not found. Edit z.cmd and y.cmd!\n\r' ]
-  run_script z.cmd off "$T/start" .zz
-  [ "$code" = 1 ] && [ "$reached" = "$(win "$T/start")" ] && [ "$err" = "$NOT_FOUND" ]
+  run_scripts off "y.cmd|$T/start|win system3"
+  expect_call 1 0 'C:\windows\system32'
+  DIRHOP_Z_DRIVES=q: run_scripts off "z.cmd|$T/start|ab"
+  expect_call 1 1 "$(win "$T/start")"
+  [ "$err" = $'drive Q: not found. Edit z.cmd and y.cmd!\n\r' ] || { printf 'err %q\n' "$err"; return 1; }
+  run_scripts off "z.cmd|$T/start|.zz"
+  expect_call 1 1 "$(win "$T/start")"
+  [ "$err" = "$NOT_FOUND" ] || { printf 'err %q\n' "$err"; return 1; }
 }
 
-# Types LINE at the interpreter's prompt (its standard input), in the directory $T/bin where z.cmd
-# and y.cmd stand beside z_subprg_test.exe under the program's name: what reaches the program is
-# then in $T/args, one argument a line.
+# Types LINES at one interpreter's prompt (its standard input), in the directory $T/bin where z.cmd
+# and y.cmd stand beside z_subprg_test.exe under the program's name: what reaches the program from
+# line i is then in $T/args.i, one argument a line. After each line the interpreter prints
+# "--line i--", and "--ran--" if a directory "ran" was made; screen[i] is what it printed for line i.
 type_at_prompt() {
-  printf 'cd /d "%s"\r\n%s\r\n' "$(win "$T/bin")" "$1" >"$T.typed"
-  DIRHOP_TEST_ARGUMENTS=$(win "$T/args") "$DIRHOP_WINE" cmd <"$T.typed" >"$T.out" 2>&1 || true
-  output=$(cat "$T.out")
+  local i=0 line
+  {
+    printf 'cd /d "%s"\r\n' "$(win "$T/bin")"
+    for line in "$@"; do
+      i=$((i + 1))
+      rm -f "$T/args.$i"
+      printf 'set "DIRHOP_TEST_ARGUMENTS=%s"\r\n%s\r\nif exist ran echo --ran--\r\necho --line %s--\r\n' \
+        "$(win "$T/args.$i")" "$line" "$i"
+    done
+  } >"$T.typed"
+  "$DIRHOP_WINE" cmd <"$T.typed" >"$T.out" 2>&1 || true
+  screen=()
+  for ((i = 1; i <= $#; i++)); do
+    screen[i]=$(awk -v start="--line $((i - 1))--" -v end="--line $i--" '
+      index($0, end) { exit } seen { print } index($0, start) || start == "--line 0--" { seen = 1 }' \
+      "$T.out")
+  done
 }
 
 with_args_program() {
@@ -253,26 +294,27 @@ HELD_ROWS=(
   $'"a&b" c^&d a ^& md ran\ta&b\nc&d\na\n&\nmd\nran'
 )
 
-# Checks each row through z.cmd and y.cmd: the arguments that reach the program, and nothing run.
+# Checks each row through z.cmd and y.cmd, every line typed at one prompt: the arguments that reach
+# the program, and nothing run.
 check_typed_rows() {
-  local row typed want script got
+  local row typed=() want=() drive=() script got i
   for row in "$@"; do
-    typed=${row%%$'\t'*}
-    want=${row#*$'\t'}
     for script in z y; do
-      rm -f args
-      DIRHOP_Z_DRIVES=c: DIRHOP_Y_DRIVES=d: type_at_prompt "$script $typed"
-      got=$(cat args 2>/dev/null)
-      local drive=c:
-      [ "$script" = y ] && drive=d:
-      if [ "$got" != "$drive"$'\n'"$want" ]; then
-        printf 'typed %s %s\nwanted %q\ngot    %q\nout %q\nerr %q\n' "$script" "$typed" \
-          "$drive"$'\n'"$want" "$got" "$output"
-        return 1
-      fi
+      typed+=("$script ${row%%$'\t'*}")
+      want+=("${row#*$'\t'}")
+      drive+=("$([ "$script" = z ] && echo c: || echo d:)")
     done
   done
-  [ -z "$(find "$T" -name ran)" ]
+  DIRHOP_Z_DRIVES=c: DIRHOP_Y_DRIVES=d: type_at_prompt "${typed[@]}"
+  for i in "${!typed[@]}"; do
+    got=$(cat "$T/args.$((i + 1))" 2>/dev/null || echo '(no arguments file: the program did not run)')
+    if [ "$got" != "${drive[i]}"$'\n'"${want[i]}" ] || [[ ${screen[i + 1]} == *--ran--* ]]; then
+      printf 'typed  %s\nwanted %q\ngot    %q\nscreen %q\n' "${typed[i]}" "${drive[i]}"$'\n'"${want[i]}" \
+        "$got" "${screen[i + 1]}"
+      return 1
+    fi
+  done
+  [ -z "$(find "$T" -name ran)" ] || { printf 'a directory "ran" was made; screen %q\n' "$(cat "$T.out")"; return 1; }
 }
 
 @test "z.cmd and y.cmd: abbreviations typed in double quotes or without carets reach the program as typed, and nothing runs" {
@@ -297,8 +339,9 @@ check_typed_rows() {
     rm -f args
     DIRHOP_TEST_ARGUMENTS=$(win "$T/args") DIRHOP_ARGUMENT_LINE="-rem * #${row%%$'\t'*}# " \
       run_cmd "$DIRHOP_WINE" bin/z_subprg.exe c:
-    got=$(cat args)
-    [ "$got" = "c:${want:+$'\n'}$want" ] || { printf 'shown %q: got %q\n' "${row%%$'\t'*}" "$got"; return 1; }
+    got=$(cat args 2>/dev/null || echo '(no arguments file: the program did not run)')
+    [ "$got" = "c:${want:+$'\n'}$want" ] ||
+      { printf 'shown %q: got %q\nerr %q\n' "${row%%$'\t'*}" "$got" "$err"; return 1; }
   done
   [ -z "$(find "$T" -name ran)" ]
   DIRHOP_ARGUMENT_LINE="-rem * " run_z c:
