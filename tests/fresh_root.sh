@@ -58,6 +58,14 @@ copy_checkout() {
     (cd "$repo" && xargs -0 tar -cf - --no-recursion --ignore-failed-read) | tar -xf - -C "$root$1"
 }
 copy_checkout /root/dirhop
+# The certificate authorities this machine was told to trust (a network whose connections a local
+# authority signs): a new system on the same network is told the same, and its packages' install
+# takes them in.
+for ca in /usr/local/share/ca-certificates/*.crt; do
+  [ -f "$ca" ] || continue
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp "$ca" "$root/usr/local/share/ca-certificates/"
+done
 
 # Runs a shell command in the root, in a mount namespace of its own (proc, sys, dev) that ends with
 # it, with the clean environment of a new login.
