@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -14,7 +15,10 @@
 #include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/platform_settings.h"
+#include "platform/posix/memory_file.h"
 #include "platform/posix/platform.h"
+#include "platform/posix/text_file.h"
+#include "search/jump_memory.h"
 #include "search/messages.h"
 #include "search/program.h"
 #include "search/settings.h"
@@ -33,9 +37,25 @@ int main(int argc, char** argv) {
       fs = dirhop::makePosixFileSystem(dirhop::posixOptions(settings, clock, env));
       return *fs;
     };
-    dirhop::SearchState state(&dirhop::posixBlockSource());
-    int code = dirhop::runProgram(env, std::vector<std::string>(argv, argv + argc), fileSystem,
-                                  clock, *console, dirhop::OutputForm::kShellCommand, state);
+    // The memory of visits: found only when DIRHOP_MEMORY asks for it, or by --memory.
+    const char* home = env("HOME");
+    const char* stateHome = env("XDG_STATE_HOME");
+    dirhop::PosixMemoryFile memory(dirhop::PosixMemoryFile::folderFor(
+        stateHome != nullptr ? stateHome : "",
+        home != nullptr && home[0] == '/' ? home : dirhop::passwordHomeDirectory()));
+    const char* memorySetting = env("DIRHOP_MEMORY");
+    const bool memoryOff = memorySetting != nullptr && std::string_view(memorySetting) == "0";
+    std::vector<std::string> args(argv, argv + argc);
+    int code = 0;
+    if (args.size() >= 2 && args[1] == "--memory") {
+      code = dirhop::memoryCommand(args, memoryOff ? nullptr : &memory,
+                                   [] { return dirhop::readAll(STDIN_FILENO); }, *console);
+    } else {
+      dirhop::SearchState state(&dirhop::posixBlockSource());
+      state.memoryFile = &memory;
+      code = dirhop::runProgram(env, args, fileSystem, clock, *console,
+                                dirhop::OutputForm::kShellCommand, state);
+    }
     // The result is written: the caller's $(...) returns now, whatever the end of the file
     // system's work (workers, helpers) may still take.
     close(STDOUT_FILENO);

@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "search/drive_list.h"
 #include "search/globstar.h"
+#include "search/jump_memory.h"
 #include "search/level.h"
 #include "search/messages.h"
 
@@ -85,6 +86,9 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   s.stepsTaken = 0;
   s.resultsFound = 0;
   s.screenLineOpen = false;
+  if (int code = 0; s.memory != nullptr && s.memory->answer(s, fs, console, results, startPath, code)) {
+    return code;
+  }
   if (s.driveInUse() && !selectDrive(s, fs, console)) return 1;
   if (!s.query.relative) s.rootEntered = fs.changeToRoot();
   if (s.spanLevels && spansLevels(s.query)) return searchSpanningLevels(s, fs, console, results);

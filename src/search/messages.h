@@ -44,6 +44,22 @@ inline constexpr char kNoCurrentDir[] =
 inline constexpr char kOutOfMemory[] = "Out of memory.";
 inline constexpr char kOutputFailed[] = "Cannot write the result command to standard output.";
 
+// The memory of visits (man dirhop, FILES): on a line of its own, at most once a run. PATH is the
+// file, REASON one of the reasons below.
+inline constexpr char kMemoryNote[] =
+    "dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man dirhop, FILES)\n\r";
+inline constexpr char kMemoryRefused[] =
+    "is not used: it is a link, another user's, open to others, unreadable or too large";
+inline constexpr char kMemoryDamaged[] = "holds damaged records, which are passed over";
+inline constexpr char kMemoryUnwritable[] = "cannot be written";
+inline constexpr char kMemoryOff[] = "dirhop: the memory is off (DIRHOP_MEMORY=0).";
+inline constexpr char kMemoryUsage[] =
+    "Usage: z_subprg --memory list | forget PATH | add PATH | import   (man dirhop, FILES)";
+inline constexpr char kNotRemembered[] = "dirhop: PATH is not remembered.";
+// After `z_subprg --memory import`.
+inline constexpr char kImported[] =
+    "dirhop: TAKEN directories imported; PASSED lines passed over (not \"SCORE /PATH\").";
+
 // Shown after everything else when standard output is a terminal: the user ran the program by
 // hand, where its command cannot change the shell's directory.
 inline constexpr char kLoadHint[] =

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "search/command_line.h"
+#include "search/jump_memory.h"
 #include "search/messages.h"
 #include "search/progress_line.h"
 #include "search/result_command.h"
@@ -69,11 +70,20 @@ int search(const EnvironmentLookup& env, const Settings& settings,
   state.runMs = settings.runMs;
   if (settings.interactive) setUpForAPerson(env, fs, state);
   ResultWriter writer(settings.form, fs, console);
-  int code = runCommandLine(state, argv, fs, console, writer);
+  std::optional<JumpMemory> memory;
+  if (settings.memory && state.memoryFile != nullptr) {
+    memory.emplace(*state.memoryFile, settings.interactive);
+    state.memory = &*memory;
+  }
+  RememberingSink remembering(writer, fs);
+  int code = runCommandLine(state, argv, fs, console, remembering);
+  state.memory = nullptr;
   if (!console.flushOutput() || !writer.written()) {
     console.screen(msg::kOutputFailed);
     return 1;
   }
+  // A chooser's or a completion's list is no visit: the shell remembers what the user takes.
+  if (memory && code == 0 && !settings.everyMatch) memory->record(remembering.answer(), console);
   return code;
 }
 

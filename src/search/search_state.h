@@ -15,6 +15,8 @@
 namespace dirhop {
 
 class Clock;
+class JumpMemory;
+class MemoryFile;
 
 // Work one run may do: the 13,744th step stops it.
 inline constexpr long kStepBudget = 13743;
@@ -88,6 +90,10 @@ struct SearchState {
   // The run ends once `clock` has passed `runMs` (0: no limit), as when the budget is spent.
   const Clock* clock = nullptr;
   long runMs = 0;
+  // Where the platform keeps the memory of visits (none: nowhere), and the run's use of it, asked
+  // before the search (none: the search alone answers).
+  MemoryFile* memoryFile = nullptr;
+  JumpMemory* memory = nullptr;
 
   // Candidates live in `candidates`, a stack by level: building level L reuses the memory of the
   // lists of L and deeper, which nothing can reach any more.

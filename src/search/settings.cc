@@ -177,6 +177,9 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   int globstar = choose(env, "DIRHOP_GLOBSTAR", {"0", "1"}, "0 or 1", message);
   if (globstar < 0) return false;
   settings.spanLevels = globstar == 1;
+  int memory = choose(env, "DIRHOP_MEMORY", {"0", "1"}, "0 or 1", message);
+  if (memory < 0) return false;
+  settings.memory = memory == 1;
   settings.everyMatch = matches == 1;
   settings.endLine = endLine == 1;
   // Every match is a list, whatever the form asked for.

@@ -26,6 +26,8 @@ struct Settings {
   bool interactive = false;
   long progressDelayMs = 300;  // DIRHOP_PROGRESS_DELAY_MS (milliseconds), for tests
   bool spanLevels = false;     // DIRHOP_GLOBSTAR (0, 1): "**" spans levels
+  // DIRHOP_MEMORY (0, 1): the memory of visits ranks the matches, and the answer is remembered.
+  bool memory = false;
 };
 
 // The most read-ahead workers a setting takes.

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/posix/mount_table.h"
+#include "platform/posix/private_file.h"
 #include "platform/posix/text_file.h"
 
 namespace dirhop {
@@ -110,28 +111,15 @@ int StallRecord::open(const std::string& folder, int lockOperation,
                       std::chrono::milliseconds lockWait) {
   if (folder.empty() || folder[0] != '/') return -1;
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int dir = openPrivateFolder(folder, false);
   if (dir < 0) return -1;
-  struct stat st;
-  bool ours = fstat(dir, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-  int fd = ours ? openat(dir, kFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600)
-                : -1;
+  int fd = openPrivateFile(dir, kFileName, O_RDWR | O_CREAT);
   close(dir);
   if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & 077) != 0) {
+  // Past the wait, this run keeps a record of its own.
+  if (!lockWithin(fd, lockOperation, lockWait)) {
     close(fd);
     return -1;
-  }
-  // A run that holds the lock and was stopped (Ctrl-Z) must not hold this one: past the wait,
-  // this run keeps a record of its own.
-  auto until = std::chrono::steady_clock::now() + lockWait;
-  while (flock(fd, lockOperation | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
-      close(fd);
-      return -1;
-    }
-    usleep(5000);
   }
   return fd;
 }

@@ -1,0 +1,43 @@
+// The file that holds the memory of where the user went: read whole, appended to one record at a
+// time, and rewritten whole under a lock. What the records mean is the search's (jump_memory.h);
+// this seam carries bytes only. A POSIX implementation, and an in-memory one in the tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace dirhop {
+
+class MemoryFile {
+ public:
+  virtual ~MemoryFile() = default;
+
+  enum class State {
+    kRead,     // `text` holds the file
+    kAbsent,   // no file yet: nothing remembered
+    kRefused,  // there, but not to be used: another's, open to others, a link, unreadable, huge
+  };
+
+  // The whole file into `text`, and its time of last change (seconds since 1970) into
+  // `changed`: records that carry no time of their own are taken as made then.
+  virtual State read(std::string& text, std::int64_t& changed) = 0;
+
+  // Appends `record` in one write, creating the file (and its folder) when there is none; false
+  // when it could not be written whole.
+  virtual bool append(std::string_view record) = 0;
+
+  // Replaces the text with what `change` makes of it, while no other rewrite runs: records that
+  // others append meanwhile are kept. False when it was not done (another rewrite held the lock
+  // too long, a fault); the file is then as it was, or holds only more records.
+  virtual bool rewrite(const std::function<std::string(std::string_view text)>& change) = 0;
+
+  // Seconds since 1970.
+  virtual std::int64_t now() const = 0;
+
+  // Where the file is, as the manual names it to the user.
+  virtual std::string where() const = 0;
+};
+
+}  // namespace dirhop

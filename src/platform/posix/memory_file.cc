@@ -1,0 +1,126 @@
+#include "platform/posix/memory_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/posix/private_file.h"
+#include "platform/posix/text_file.h"
+
+namespace dirhop {
+namespace {
+
+constexpr const char* kFileName = "memory";
+
+bool writeWhole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Whether `fd` is the file that `name` in `dir` leads to now: a rewrite may have renamed another
+// into place since it was opened.
+bool stillNamed(int dir, int fd) {
+  struct stat named, opened;
+  return fstatat(dir, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+}  // namespace
+
+std::string PosixMemoryFile::folderFor(const std::string& stateHome, const std::string& home) {
+  if (!stateHome.empty() && stateHome[0] == '/') return stateHome + "/dirhop";
+  if (!home.empty() && home[0] == '/') {
+    return (home == "/" ? "" : home) + "/.local/state/dirhop";
+  }
+  return "";
+}
+
+MemoryFile::State PosixMemoryFile::read(std::string& text, std::int64_t& changed) {
+  text.clear();
+  int dir = openPrivateFolder(folder_, false);
+  if (dir < 0) return errno == ENOENT ? State::kAbsent : State::kRefused;
+  int fd = openPrivateFile(dir, kFileName, O_RDONLY | O_NONBLOCK);
+  int error = errno;
+  close(dir);
+  if (fd < 0) return error == ENOENT ? State::kAbsent : State::kRefused;
+  struct stat st;
+  State state = State::kRefused;
+  if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kMostBytes) {
+    text.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    text = readAll(fd, kMostBytes + 1);
+    changed = st.st_mtim.tv_sec;
+    state = text.size() <= kMostBytes ? State::kRead : State::kRefused;
+  }
+  close(fd);
+  return state;
+}
+
+int PosixMemoryFile::openLocked(int flags, int lock, int& dir) {
+  dir = openPrivateFolder(folder_, true);
+  if (dir < 0) return -1;
+  for (int tries = 0; tries < 8; ++tries) {
+    int fd = openPrivateFile(dir, kFileName, flags | O_CREAT);
+    if (fd < 0) break;
+    if (!lockWithin(fd, lock, kLockWait)) {
+      close(fd);
+      break;
+    }
+    if (stillNamed(dir, fd)) return fd;
+    close(fd);  // renamed over while this run waited: the new file is the one
+  }
+  close(dir);
+  dir = -1;
+  return -1;
+}
+
+bool PosixMemoryFile::append(std::string_view record) {
+  int dir = -1;
+  int fd = openLocked(O_WRONLY | O_APPEND, LOCK_SH, dir);
+  if (fd < 0) return false;
+  close(dir);
+  bool done = writeWhole(fd, record);
+  close(fd);
+  return done;
+}
+
+bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view text)>& change) {
+  int dir = -1;
+  int fd = openLocked(O_RDWR, LOCK_EX, dir);
+  if (fd < 0) return false;
+  std::string text = readAll(fd, kMostBytes + 1);
+  std::string temporary = std::string(kFileName) + ".new" + std::to_string(getpid());
+  int out = openPrivateFile(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  bool done = out >= 0 && text.size() <= kMostBytes && writeWhole(out, change(text)) &&
+              fsync(out) == 0;
+  if (out >= 0) close(out);
+  done = done && renameat(dir, temporary.c_str(), dir, kFileName) == 0;
+  if (!done) {
+    unlinkat(dir, temporary.c_str(), 0);
+  } else {
+    // A shell appends without the lock: what it wrote to the old file after it was read goes on.
+    std::string late = readAll(fd, kMostBytes);
+    if (!late.empty()) {
+      int now = openPrivateFile(dir, kFileName, O_WRONLY | O_APPEND);
+      if (now >= 0) {
+        writeWhole(now, late);
+        close(now);
+      }
+    }
+  }
+  close(fd);
+  close(dir);
+  return done;
+}
+
+std::int64_t PosixMemoryFile::now() const { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace dirhop

@@ -1,0 +1,47 @@
+// The memory of visits on POSIX: the file "memory" in $XDG_STATE_HOME/dirhop (by default
+// ~/.local/state/dirhop), a folder of 0700 and a file of 0600 of the user's own, neither a link.
+//
+// Appends are single writes to a file opened with O_APPEND, which the system makes whole: records
+// of runs and shells that jump at once never mix. A rewrite takes the lock (flock, waited for at
+// most kLockWait), writes the new text to a file of its own beside it and renames that into
+// place; an append by this program holds a shared lock and goes to the file the name leads to
+// once it holds it, so none is lost; what a shell appended without a lock while a rewrite read
+// the file is copied over after the rename.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/memory_file.h"
+
+namespace dirhop {
+
+class PosixMemoryFile final : public MemoryFile {
+ public:
+  static constexpr std::chrono::milliseconds kLockWait{250};
+  // A memory of 10,000 directories is well under a megabyte; a larger file is not one this
+  // program wrote.
+  static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
+
+  explicit PosixMemoryFile(std::string folder) : folder_(std::move(folder)) {}
+
+  // The folder of the memory: $XDG_STATE_HOME/dirhop when `stateHome` is a full path, else
+  // HOME/.local/state/dirhop; empty when neither is a full path.
+  static std::string folderFor(const std::string& stateHome, const std::string& home);
+
+  State read(std::string& text, std::int64_t& changed) override;
+  bool append(std::string_view record) override;
+  bool rewrite(const std::function<std::string(std::string_view text)>& change) override;
+  std::int64_t now() const override;
+  std::string where() const override { return folder_ + "/memory"; }
+
+ private:
+  // The file opened with `flags` and locked with `lock`, the one its name leads to once locked;
+  // -1 when there is none such. `dir` receives the folder, open, for the caller to close.
+  int openLocked(int flags, int lock, int& dir);
+
+  std::string folder_;
+};
+
+}  // namespace dirhop

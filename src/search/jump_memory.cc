@@ -1,0 +1,456 @@
+#include "search/jump_memory.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/memory_file.h"
+#include "search/globstar.h"
+#include "search/level.h"
+#include "search/messages.h"
+#include "search/name_match.h"
+#include "search/settings.h"
+
+namespace dirhop {
+namespace {
+
+constexpr std::int64_t kHour = 3600;
+constexpr std::int64_t kDay = 24 * kHour;
+constexpr std::int64_t kWeek = 7 * kDay;
+
+// A number of `text` followed by a blank, taken off it with the blank.
+template <typename T>
+bool numberThenBlank(std::string_view& text, T& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end == text.data() + text.size() || *end != ' ') return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
+  return true;
+}
+
+// The part of `path` below `root` (both as fullPath names them); false when it lies elsewhere or
+// is the root itself.
+bool below(std::string_view path, std::string_view root, char separator, std::string_view& rest) {
+  if (!path.starts_with(root) || path.size() <= root.size()) return false;
+  rest = path.substr(root.size());
+  if (root.empty() || root.back() != separator) {
+    if (rest[0] != separator) return false;
+    rest.remove_prefix(1);
+  }
+  return !rest.empty();
+}
+
+// Lists nothing: a look that tells whether a directory answers.
+class NoSink final : public ListingSink {
+ public:
+  void entry(std::string_view, EntryKind, EntryResolver&) override {}
+};
+
+}  // namespace
+
+RecordRead nextRecord(std::string_view& text, MemoryRecord& record) {
+  std::size_t end = text.find('\0');
+  if (end == std::string_view::npos) {
+    text = {};
+    return RecordRead::kEnd;
+  }
+  std::string_view rest = text.substr(0, end);
+  text.remove_prefix(end + 1);
+  if (rest.empty() || (rest[0] != '+' && rest[0] != '=')) return RecordRead::kDamaged;
+  record.kind = rest[0];
+  rest.remove_prefix(1);
+  if (!numberThenBlank(rest, record.count) || record.count == 0) return RecordRead::kDamaged;
+  record.timed = !rest.empty() && rest[0] != ' ';
+  if (record.timed) {
+    if (!numberThenBlank(rest, record.time)) return RecordRead::kDamaged;
+  } else if (!rest.empty()) {
+    rest.remove_prefix(1);
+  }
+  if (rest.empty()) return RecordRead::kDamaged;
+  record.path = rest;
+  return RecordRead::kRecord;
+}
+
+std::string memoryRecord(char kind, std::uint32_t count, std::int64_t time, std::string_view path) {
+  std::string record(1, kind);
+  record += std::to_string(count);
+  record += ' ';
+  record += std::to_string(time);
+  record += ' ';
+  record += path;
+  record += '\0';
+  return record;
+}
+
+double frecency(std::uint32_t count, std::int64_t last, std::int64_t now) {
+  std::int64_t age = now - last;
+  double weight = age < kHour ? 4.0 : age < kDay ? 2.0 : age < kWeek ? 0.5 : 0.25;
+  return count * weight;
+}
+
+std::vector<Remembered> rememberedIn(std::string_view text, std::int64_t untimed, bool& damaged) {
+  struct Seen {
+    std::string_view path;
+    std::uint32_t count;
+    std::int64_t last;
+  };
+  std::vector<Seen> seen;
+  damaged = false;
+  MemoryRecord record;
+  for (RecordRead r; (r = nextRecord(text, record)) != RecordRead::kEnd;) {
+    if (r == RecordRead::kDamaged) {
+      damaged = true;
+      continue;
+    }
+    seen.push_back({record.path, record.count, record.timed ? record.time : untimed});
+  }
+  std::stable_sort(seen.begin(), seen.end(),
+                   [](const Seen& a, const Seen& b) { return a.path < b.path; });
+  std::vector<Remembered> entries;
+  for (const Seen& one : seen) {
+    if (entries.empty() || entries.back().path != one.path) {
+      entries.push_back({std::string(one.path), 0, one.last});
+    }
+    Remembered& entry = entries.back();
+    entry.count = one.count > UINT32_MAX - entry.count ? UINT32_MAX : entry.count + one.count;
+    entry.last = std::max(entry.last, one.last);
+  }
+  return entries;
+}
+
+void rankRemembered(std::vector<Remembered>& entries, std::int64_t now) {
+  std::sort(entries.begin(), entries.end(), [now](const Remembered& a, const Remembered& b) {
+    double fa = frecency(a.count, a.last, now), fb = frecency(b.count, b.last, now);
+    if (fa != fb) return fa > fb;
+    if (a.last != b.last) return a.last > b.last;
+    return a.path < b.path;
+  });
+}
+
+std::string compactedMemory(std::vector<Remembered> entries, std::int64_t now, std::size_t most) {
+  rankRemembered(entries, now);
+  if (entries.size() > most) entries.resize(most);
+  std::string text;
+  for (const Remembered& entry : entries) {
+    text += memoryRecord('=', entry.count, entry.last, entry.path);
+  }
+  return text;
+}
+
+std::string listedEntry(const Remembered& entry, std::int64_t now, char end) {
+  char score[32];
+  std::snprintf(score, sizeof score, "%.2f ", frecency(entry.count, entry.last, now));
+  std::string line = score;
+  line += entry.path;
+  line += end;
+  return line;
+}
+
+// A remembered directory that the words reach, below the start directory `root`.
+struct JumpMemory::Match {
+  std::string_view path;  // the full path, in the text read
+  std::size_t root;
+  std::uint32_t count;
+  std::int64_t last;
+};
+
+std::vector<JumpMemory::Root> JumpMemory::rootsOf(SearchState& s, FileSystem& fs,
+                                                  std::string_view startPath) {
+  std::vector<Root> roots;
+  if (s.query.relative) {
+    roots.push_back({'\0', fs.fullPath(startPath), std::string(startPath)});
+  } else if (s.query.driveList.empty()) {
+    roots.push_back({'\0', fs.fullPath(""), ""});
+  } else {
+    for (char letter : s.query.driveList) {
+      if (fs.selectDrive(letter)) roots.push_back({letter, fs.fullPath(""), ""});
+    }
+  }
+  return roots;
+}
+
+// Whether the words reach the directory `rest` below a start directory: level by level (with "**"
+// spanning levels when it does in the search), or, with anyDepth_, in order at any depth.
+bool JumpMemory::reaches(const SearchState& s, std::string_view rest, char separator) {
+  SpanPattern level(levelWords_);
+  SpanPattern any(anyDepthWords_);
+  Matched atLevel = level.start();
+  Matched atAny = anyDepthWords_.empty() ? Matched{0} : any.start();
+  while (!rest.empty()) {
+    std::size_t end = std::min(rest.find(separator), rest.size());
+    name_.assign(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (name_.empty()) return false;
+    lowerCase(name_);
+    if (isExcludedName(s.excluded, name_)) return false;
+    std::int32_t position = 0;
+    if (atLevel != 0) atLevel = level.next(atLevel, name_, position);
+    if (atAny != 0) atAny = any.next(atAny, name_, position);
+    if (atLevel == 0 && atAny == 0) return false;
+  }
+  return level.complete(atLevel) || (!anyDepthWords_.empty() && any.complete(atAny));
+}
+
+bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
+                        std::string_view startPath, int& code) {
+  MemoryFile::State state = file_.read(text_, changed_);
+  const std::int64_t changed = changed_;
+  read_ = state != MemoryFile::State::kRefused;
+  if (state == MemoryFile::State::kRefused) note(console, msg::kMemoryRefused);
+  if (state != MemoryFile::State::kRead) return false;
+  const std::vector<std::string>& words = s.query.abbrevs;
+  if (words.size() >= kMostSpanningAbbrevs) return false;  // beyond what a pattern can follow
+  levelWords_ = words;
+  if (!s.spanLevels) std::replace(levelWords_.begin(), levelWords_.end(), std::string(kSpanning), std::string("*"));
+  anyDepthWords_.clear();
+  if (anyDepth_ && 2 * words.size() <= kMostSpanningAbbrevs) {
+    for (const std::string& word : words) {
+      anyDepthWords_.emplace_back(kSpanning);
+      anyDepthWords_.push_back(word);
+    }
+  }
+  const std::string& lastWord = words.back();
+  const bool anyLast = lastWord.empty() || lastWord[0] == '*';
+  const char separator = fs.traits().separator;
+  std::vector<Root> roots = rootsOf(s, fs, startPath);
+  std::vector<Match> matches;
+  std::string_view text = text_;
+  MemoryRecord record;
+  for (RecordRead r; (r = nextRecord(text, record)) != RecordRead::kEnd;) {
+    if (r == RecordRead::kDamaged) {
+      damaged_ = true;
+      continue;
+    }
+    ++(record.kind == '=' ? kept_ : visits_);
+    // The last word holds the last name: most records are passed over here, without a copy.
+    if (!anyLast) {
+      std::size_t slash = record.path.rfind(separator);
+      std::string_view last = slash == std::string_view::npos ? record.path : record.path.substr(slash + 1);
+      if (matchPosition(lastWord, last) < 0) continue;
+    }
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+      std::string_view rest;
+      if (below(record.path, roots[r].full, separator, rest) && reaches(s, rest, separator)) {
+        matches.push_back({record.path, r, record.count, record.timed ? record.time : changed});
+        break;
+      }
+    }
+  }
+  if (damaged_) note(console, msg::kMemoryDamaged);
+  return offer(s, fs, results, roots, matches, code);
+}
+
+bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
+                       const std::vector<Root>& roots, std::vector<Match>& matches, int& code) {
+  // The records of one directory add up.
+  std::sort(matches.begin(), matches.end(),
+            [](const Match& a, const Match& b) { return a.path < b.path; });
+  std::vector<Match> merged;
+  for (const Match& m : matches) {
+    if (merged.empty() || merged.back().path != m.path) {
+      merged.push_back(m);
+      continue;
+    }
+    Match& kept = merged.back();
+    kept.count = m.count > UINT32_MAX - kept.count ? UINT32_MAX : kept.count + m.count;
+    kept.last = std::max(kept.last, m.last);
+  }
+  const std::int64_t now = file_.now();
+  std::sort(merged.begin(), merged.end(), [now](const Match& a, const Match& b) {
+    double fa = frecency(a.count, a.last, now), fb = frecency(b.count, b.last, now);
+    if (fa != fb) return fa > fb;
+    if (a.last != b.last) return a.last > b.last;
+    return a.path < b.path;
+  });
+  const char separator = fs.traits().separator;
+  std::vector<std::string> gone;
+  bool answered = false;
+  for (const Match& m : merged) {
+    const Root& root = roots[m.root];
+    if (root.drive != '\0' && !fs.selectDrive(root.drive)) continue;
+    std::string_view rest;
+    below(m.path, root.full, separator, rest);
+    std::string path = root.path;
+    if (path.empty() || path.back() != separator) path += separator;
+    path += rest;
+    if (!fs.changeDir(path.c_str())) {
+      gone.emplace_back(m.path);
+      continue;
+    }
+    NoSink none;
+    if (endsAsStall(fs.listCurrent(none))) continue;  // there, but not answering now
+    Candidate* c = newCandidate(s, 1, path, '\0', "");
+    ++s.resultsFound;
+    if (!results.take({*c, root.drive}) || !s.everyMatch) {
+      code = 0;
+      answered = true;
+      break;
+    }
+  }
+  forget(gone);
+  return answered;
+}
+
+void JumpMemory::note(Console& console, const char* reason) {
+  if (noted_) return;
+  noted_ = true;
+  std::string text = msg::kMemoryNote;
+  text.replace(text.find("REASON"), 6, reason);
+  text.replace(text.find("PATH"), 4, shownOnScreen(file_.where()));
+  console.screen(text);
+}
+
+void JumpMemory::forget(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  const std::int64_t now = file_.now();
+  const std::int64_t changed = changed_;
+  file_.rewrite([&](std::string_view text) {
+    bool damaged = false;
+    std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
+    std::erase_if(entries, [&](const Remembered& e) {
+      return std::find(paths.begin(), paths.end(), e.path) != paths.end();
+    });
+    return compactedMemory(std::move(entries), now);
+  });
+  damaged_ = false;
+  kept_ = visits_ = 0;  // rewritten: what was read is summed up now
+}
+
+void JumpMemory::record(std::string_view fullPath, Console& console) {
+  if (!read_) return;  // a memory that is not ours is never written
+  const std::int64_t now = file_.now();
+  if (!file_.append(memoryRecord('+', 1, now, fullPath))) {
+    note(console, msg::kMemoryUnwritable);
+    return;
+  }
+  // Visits are summed up once they are a quarter of what the last rewrite kept, and a damaged
+  // memory is mended at once.
+  if (!damaged_ && visits_ + 1 <= kFewestVisitsSummed + kept_ / 4) return;
+  const std::int64_t changed = changed_;
+  file_.rewrite([&](std::string_view text) {
+    bool damaged = false;
+    return compactedMemory(rememberedIn(text, changed, damaged), now);
+  });
+}
+
+bool RememberingSink::take(const SearchResult& result) {
+  if (!taken_) {
+    taken_ = true;
+    answer_ = fs_.fullPath(result.candidate.path());
+  }
+  return inner_.take(result);
+}
+
+namespace {
+
+std::string withValue(const char* message, std::string_view key, std::string_view value) {
+  std::string text = message;
+  text.replace(text.find(key), key.size(), value);
+  return text;
+}
+
+int listMemory(MemoryFile& file, Console& console) {
+  std::string text;
+  std::int64_t changed = 0;
+  if (file.read(text, changed) == MemoryFile::State::kRefused) {
+    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryRefused).c_str(),
+                             "PATH", shownOnScreen(file.where())));
+    return 1;
+  }
+  bool damaged = false;
+  std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
+  const std::int64_t now = file.now();
+  rankRemembered(entries, now);
+  for (const Remembered& entry : entries) console.out(listedEntry(entry, now, '\n'));
+  if (!console.flushOutput()) {
+    console.screen(msg::kOutputFailed);
+    return 1;
+  }
+  return 0;
+}
+
+int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  bool held = false;
+  const std::int64_t now = file.now();
+  bool done = file.rewrite([&](std::string_view text) {
+    bool damaged = false;
+    std::vector<Remembered> entries = rememberedIn(text, now, damaged);
+    held = std::erase_if(entries, [&](const Remembered& e) { return e.path == path; }) > 0;
+    return compactedMemory(std::move(entries), now);
+  });
+  if (!done) {
+    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
+                             "PATH", shownOnScreen(file.where())));
+    return 1;
+  }
+  if (!held) console.screen(withValue(msg::kNotRemembered, "PATH", shownOnScreen(path)));
+  return held ? 0 : 1;
+}
+
+// Lines "SCORE PATH" (blanks before and between), a score of 0.5 or more counting as that many
+// visits, rounded, made now.
+int importScores(MemoryFile& file, std::string_view input, Console& console) {
+  const std::int64_t now = file.now();
+  std::string records;
+  long taken = 0, passed = 0;
+  while (!input.empty()) {
+    std::size_t end = std::min(input.find('\n'), input.size());
+    std::string_view line = input.substr(0, end);
+    input.remove_prefix(std::min(end + 1, input.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) continue;
+    line.remove_prefix(start);
+    double score = 0;
+    auto [after, error] = std::from_chars(line.data(), line.data() + line.size(), score);
+    line.remove_prefix(static_cast<std::size_t>(after - line.data()));
+    std::size_t path = line.find_first_not_of(" \t");
+    if (error != std::errc() || path == 0 || path == std::string_view::npos ||
+        line[path] != '/' || !(score >= 0.5 && score < 4e9)) {
+      ++passed;
+      continue;
+    }
+    records += memoryRecord('+', static_cast<std::uint32_t>(score + 0.5), now, line.substr(path));
+    ++taken;
+  }
+  bool done = file.rewrite([&](std::string_view text) {
+    bool damaged = false;
+    std::string all(text);
+    all += records;
+    return compactedMemory(rememberedIn(all, now, damaged), now);
+  });
+  if (!done) {
+    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
+                             "PATH", shownOnScreen(file.where())));
+    return 1;
+  }
+  console.screen(withValue(withValue(msg::kImported, "TAKEN", std::to_string(taken)).c_str(),
+                           "PASSED", std::to_string(passed)));
+  return 0;
+}
+
+}  // namespace
+
+int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
+                  const std::function<std::string()>& input, Console& console) {
+  const std::string what = argv.size() >= 3 ? argv[2] : "";
+  const bool withPath = argv.size() == 4 && !argv[3].empty() && argv[3][0] == '/';
+  if (!((argv.size() == 3 && (what == "list" || what == "import")) ||
+        (withPath && (what == "forget" || what == "add")))) {
+    console.screen(msg::kMemoryUsage);
+    return 1;
+  }
+  if (file == nullptr) {
+    console.screen(msg::kMemoryOff);
+    return 1;
+  }
+  if (what == "list") return listMemory(*file, console);
+  if (what == "forget") return forgetDirectory(*file, argv[3], console);
+  if (what == "import") return importScores(*file, input(), console);
+  // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
+  return file->append(memoryRecord('+', 1, file->now(), argv[3])) ? 0 : 1;
+}
+
+}  // namespace dirhop
