@@ -57,7 +57,8 @@ RecordRead nextRecord(std::string_view& text, MemoryRecord& record) {
   }
   std::string_view rest = text.substr(0, end);
   text.remove_prefix(end + 1);
-  if (rest.empty() || (rest[0] != '+' && rest[0] != '=')) return RecordRead::kDamaged;
+  if (rest.empty()) return nextRecord(text, record);  // before an appended visit
+  if (rest[0] != '+' && rest[0] != '=') return RecordRead::kDamaged;
   record.kind = rest[0];
   rest.remove_prefix(1);
   if (!numberThenBlank(rest, record.count) || record.count == 0) return RecordRead::kDamaged;
@@ -81,6 +82,10 @@ std::string memoryRecord(char kind, std::uint32_t count, std::int64_t time, std:
   record += path;
   record += '\0';
   return record;
+}
+
+std::string appendedVisit(std::int64_t time, std::string_view path) {
+  return '\0' + memoryRecord('+', 1, time, path);
 }
 
 double frecency(std::uint32_t count, std::int64_t last, std::int64_t now) {
@@ -320,7 +325,7 @@ void JumpMemory::forget(const std::vector<std::string>& paths) {
 void JumpMemory::record(std::string_view fullPath, Console& console) {
   if (!read_) return;  // a memory that is not ours is never written
   const std::int64_t now = file_.now();
-  if (!file_.append(memoryRecord('+', 1, now, fullPath))) {
+  if (!file_.append(appendedVisit(now, fullPath))) {
     note(console, msg::kMemoryUnwritable);
     return;
   }
@@ -450,7 +455,7 @@ int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
   if (what == "forget") return forgetDirectory(*file, argv[3], console);
   if (what == "import") return importScores(*file, input(), console);
   // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
-  return file->append(memoryRecord('+', 1, file->now(), argv[3])) ? 0 : 1;
+  return file->append(appendedVisit(file->now(), argv[3])) ? 0 : 1;
 }
 
 }  // namespace dirhop

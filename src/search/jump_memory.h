@@ -6,7 +6,8 @@
 // The file is a sequence of records, each ended by a NUL byte, which no path can hold:
 //   +COUNT TIME PATH   a visit (COUNT 1) appended by a jump, a chooser or a shell
 //   =COUNT TIME PATH   what a rewrite keeps of a directory: its visits summed
-// COUNT is a whole number from 1, TIME the seconds since 1970 of the last visit (empty: the time
+// An appended visit starts with a NUL too, so that a record cut short (a full disk, a crash) stays
+// apart from the next; empty records are passed over. COUNT is a whole number from 1, TIME the seconds since 1970 of the last visit (empty: the time
 // the file last changed, for a shell that cannot tell the time without a process), PATH a full
 // path with any bytes. The records of one path add up, whatever their order.
 #pragma once
@@ -55,6 +56,9 @@ RecordRead nextRecord(std::string_view& text, MemoryRecord& record);
 
 // The record of `path` as the file holds it.
 std::string memoryRecord(char kind, std::uint32_t count, std::int64_t time, std::string_view path);
+
+// A visit of `path` at `time`, as an append writes it.
+std::string appendedVisit(std::int64_t time, std::string_view path);
 
 // How a directory ranks: its visits, weighted by how long ago the last one was (four times within
 // the hour, twice within the day, half within the week, a quarter after that).
