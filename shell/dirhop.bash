@@ -33,6 +33,21 @@ _dirhop_args() {
     _dirhop_argv+=("$@")
 }
 
+# Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
+# DIRHOP_MEMORY=0: appended by the shell itself, one builtin printf, where the file is there and
+# the user's own; else by z_subprg, which makes it.
+_dirhop_remember() {
+    [[ ${DIRHOP_MEMORY-} != 0 ]] || return 0
+    local _dirhop_file=${XDG_STATE_HOME-}
+    [[ $_dirhop_file == /* ]] || _dirhop_file=${HOME-}/.local/state
+    _dirhop_file+=/dirhop/memory
+    if [[ -f $_dirhop_file && -O $_dirhop_file && ! -L $_dirhop_file ]]; then
+        builtin printf '\0+1 %(%s)T %s\0' -1 "$PWD" 2>/dev/null >>"$_dirhop_file" || :
+    else
+        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --memory add "$PWD" 2>/dev/null || :
+    fi
+}
+
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
 # $1 (the home directory, or / when $1 is /): none, "-", "--help", or one argument that is ".",
 # ".." or holds a "/" and names a directory. Changes there with cd (shows the help) and returns
@@ -42,11 +57,13 @@ _dirhop_reflex() {
     1) if [[ $1 == / ]]; then builtin cd / || return; else builtin cd || return; fi ;;
     2) if [[ $2 == - ]]; then
         builtin cd - || return
+        _dirhop_remember
     elif [[ $2 == --help ]]; then
         command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
     elif [[ ($2 == . || $2 == .. || $2 == */*) && -d $2 ]]; then
         # A relative name is taken from here: CDPATH leads elsewhere.
         if [[ $2 == /* ]]; then builtin cd -- "$2" || return; else builtin cd -- "./$2" || return; fi
+        _dirhop_remember
     else
         return 200
     fi ;;
@@ -66,7 +83,7 @@ _dirhop_jump() {
     # The one simple command of the substitution: bash runs z_subprg and nothing else. The path
     # ends with "/", which keeps a line feed at the end of a name.
     _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
-        DIRHOP_INTERACTIVE=1 command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${_dirhop_argv[@]}") || return
+        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY="${DIRHOP_MEMORY:-1}" command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${_dirhop_argv[@]}") || return
     _dirhop_out=${_dirhop_out%/}
     builtin cd -- "${_dirhop_out:-/}" || return
 }
@@ -74,7 +91,7 @@ _dirhop_jump() {
 # Writes every match of the caller's _dirhop_argv to standard output, each path ended by a NUL.
 _dirhop_matches() {
     DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
-        DIRHOP_INTERACTIVE=1 command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${_dirhop_argv[@]}"
+        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY="${DIRHOP_MEMORY:-1}" command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${_dirhop_argv[@]}"
 }
 
 # Sets the caller's _dirhop_show to the path $1 as the menu shows it: as it is when every byte
@@ -154,6 +171,7 @@ _dirhop_choose() {
         return 1
     fi
     builtin cd -- "$_dirhop_dir" || return
+    _dirhop_remember
 }
 
 # Sets the caller's _dirhop_words to the words of the command line $1 as bash would pass them:

@@ -12,13 +12,34 @@
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
 # function sees it: quote it (z '*' src).
 
+# Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
+# DIRHOP_MEMORY=0: appended by fish itself, one builtin printf, where the file is there and the
+# user's own; else by z_subprg, which makes it. fish cannot tell the time without a process: the
+# record leaves it empty, and the program takes the time the file last changed.
+function __dirhop_remember
+    test "$DIRHOP_MEMORY" = 0; and return 0
+    set -l file $XDG_STATE_HOME
+    string match -q -- '/*' "$file"; or set file $HOME/.local/state
+    set file $file/dirhop/memory
+    if test -f $file -a -O $file; and not test -L $file
+        builtin printf '\0+1  %s\0' $PWD 2>/dev/null >>$file
+    else
+        set -l prog z_subprg
+        test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
+        command $prog --memory add $PWD 2>/dev/null
+    end
+    return 0
+end
+
 # Runs z_subprg with every match or the first one ($argv[1]: all, first), the words of the drive
 # list $argv[2] and the arguments that follow; the path form, its line ended on the screen.
 function __dirhop_run --argument-names matches list
     set -e argv[1..2]
     set -l prog z_subprg
     test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
-    DIRHOP_OUTPUT=path DIRHOP_MATCHES=$matches DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string match -a -r -- '\S+' $list) $argv
+    set -l memory 1
+    test -n "$DIRHOP_MEMORY"; and set memory $DIRHOP_MEMORY
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=$matches DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=$memory command $prog (string match -a -r -- '\S+' $list) $argv
 end
 
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
@@ -35,7 +56,7 @@ function __dirhop_reflex
             end
         case 2
             if test "$argv[2]" = -
-                __dirhop_cd -
+                __dirhop_cd -; and __dirhop_remember
             else if test "$argv[2]" = --help
                 set -l prog z_subprg
                 test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
@@ -43,9 +64,9 @@ function __dirhop_reflex
             else if string match -q -r -- '^\.\.?$|/' $argv[2]; and test -d "$argv[2]"
                 # A relative name is taken from here: CDPATH leads elsewhere.
                 if string match -q -- '/*' $argv[2]
-                    __dirhop_cd $argv[2]
+                    __dirhop_cd $argv[2]; and __dirhop_remember
                 else
-                    __dirhop_cd ./$argv[2]
+                    __dirhop_cd ./$argv[2]; and __dirhop_remember
                 end
             else
                 return 200
@@ -67,10 +88,12 @@ function __dirhop_jump
     end
     set -l prog z_subprg
     test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
+    set -l memory 1
+    test -n "$DIRHOP_MEMORY"; and set memory $DIRHOP_MEMORY
     # z_subprg is the only process; read -z keeps every byte of the path, whose final "/" keeps
     # a line feed at the end of a name. A pipe, not a command substitution: a redirection of the
     # function's standard error reaches z_subprg.
-    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=$memory command $prog (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
     set -l st $pipestatus[1]
     test $st -eq 0; or return $st
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
@@ -119,7 +142,7 @@ function __dirhop_choose
     end
     string match -q -r -- '^[0-9]+$' "$answer"; or return 1
     test "$answer" -ge 1; and set -q list[$answer]; or return 1
-    __dirhop_cd $list[$answer]
+    __dirhop_cd $list[$answer]; and __dirhop_remember
 end
 
 # Completion: the last components of every match of the words up to the cursor, in search

@@ -24,6 +24,27 @@ def "dirhop drives" [name: string, default: string]: nothing -> list<string> {
     $env | get -o $name | default $default | split row -r '\s+' | where {|w| $w != "" }
 }
 
+# DIRHOP_MEMORY as the program gets it: 1 unless the user set it.
+def "dirhop memory" []: nothing -> string {
+    let memory = ($env.DIRHOP_MEMORY? | default "")
+    if ($memory | is-empty) { "1" } else { $memory }
+}
+
+# Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
+# DIRHOP_MEMORY=0: appended by nushell itself where the file is there, else by z_subprg, which
+# makes it.
+def "dirhop remember" [] {
+    if (dirhop memory) == "0" { return }
+    let state = ($env.XDG_STATE_HOME? | default "")
+    let state = (if ($state | str starts-with "/") { $state } else { $"($env.HOME? | default '')/.local/state" })
+    let file = $"($state)/dirhop/memory"
+    if ($file | path type) == "file" {
+        try { $"\u{0}+1 (date now | format date '%s') ($env.PWD)\u{0}" | save --append --raw $file }
+    } else {
+        try { ^(dirhop prog) --memory add $env.PWD e>| ignore }
+    }
+}
+
 # Runs the program with every match or the first one, the drive list and the arguments, and
 # gives its standard output; the messages reach the screen. A failure of the program is the
 # command's failure.
@@ -31,7 +52,7 @@ def "dirhop run" [matches: string, drives: list<string>, args: list<string>] {
     let prog = (dirhop prog)
     with-env {
         DIRHOP_OUTPUT: path, DIRHOP_MATCHES: $matches, DIRHOP_END_LINE: "1",
-        DIRHOP_GLOBSTAR: "1", DIRHOP_INTERACTIVE: "1"
+        DIRHOP_GLOBSTAR: "1", DIRHOP_INTERACTIVE: "1", DIRHOP_MEMORY: (dirhop memory)
     } { ^$prog ...$drives ...$args }
 }
 
@@ -76,6 +97,7 @@ def --env "dirhop jump" [drives: list<string>, empty: string, args: list<string>
         ^(dirhop prog) --help
     } else if $place != null {
         cd $place
+        if ($args | length) == 1 { dirhop remember }
     } else {
         # The path ends with "/", and cd trims blanks at the end of a path: "." after it keeps
         # a line feed at the end of a name.
@@ -130,6 +152,7 @@ def --env "dirhop choose" [drives: list<string>, args: list<string>] {
     }
     if $dir == null { dirhop fail }
     cd ($dir + "/.")
+    dirhop remember
 }
 
 # Completion: the last components of every match of the words up to the cursor, in search

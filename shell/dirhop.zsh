@@ -30,18 +30,33 @@ _dirhop_args() {
 # $1 (the home directory, or / when $1 is /): none, "-", "--help", or one argument that is ".",
 # ".." or holds a "/" and names a directory. Changes there with cd (shows the help) and returns
 # its status; returns 200 when the arguments that follow $1 are a search.
+# Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
+# DIRHOP_MEMORY=0: appended by the shell itself, one builtin printf, where the file is there and
+# the user s own; else by z_subprg, which makes it.
+_dirhop_remember() {
+    [[ ${DIRHOP_MEMORY-} != 0 ]] || return 0
+    local file=${XDG_STATE_HOME-} now=%D{%s}
+    [[ $file == /* ]] || file=${HOME-}/.local/state
+    file+=/dirhop/memory
+    if [[ -f $file && -O $file && ! -L $file ]]; then
+        builtin printf "\\0+1 %s %s\\0" "${(%)now}" "$PWD" 2>/dev/null >>$file || :
+    else
+        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --memory add "$PWD" 2>/dev/null || :
+    fi
+}
+
 _dirhop_reflex() {
     if (( $# == 1 )); then
         if [[ $1 == / ]]; then builtin cd /; else builtin cd; fi
     elif (( $# != 2 )); then
         return 200
     elif [[ $2 == - ]]; then
-        builtin cd -
+        builtin cd - && _dirhop_remember
     elif [[ $2 == --help ]]; then
         command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
     elif [[ ( $2 == . || $2 == .. || $2 == */* ) && -d $2 ]]; then
         # A relative name is taken from here: cdpath leads elsewhere.
-        if [[ $2 == /* ]]; then builtin cd -- "$2"; else builtin cd -- "./$2"; fi
+        if [[ $2 == /* ]]; then builtin cd -- "$2"; else builtin cd -- "./$2"; fi && _dirhop_remember
     else
         return 200
     fi
@@ -59,7 +74,7 @@ _dirhop_jump() {
     # The one simple command of the substitution: zsh runs z_subprg and nothing else. The path
     # ends with "/", which keeps a line feed at the end of a name.
     out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
-        DIRHOP_INTERACTIVE=1 command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}") || return
+        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=${DIRHOP_MEMORY:-1} command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}") || return
     out=${out%/}
     builtin cd -- "${out:-/}"
 }
@@ -67,7 +82,7 @@ _dirhop_jump() {
 # Writes every match of the caller s reply to standard output, each path ended by a NUL.
 _dirhop_matches() {
     DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
-        DIRHOP_INTERACTIVE=1 command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}"
+        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=${DIRHOP_MEMORY:-1} command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}"
 }
 
 # Sets the caller s dir to the entry of the caller s list that the user picks from a numbered
@@ -127,7 +142,7 @@ _dirhop_choose() {
         builtin print -r -- "dirhop: DIRHOP_FZF=$fzf is not a program that can run" >&2
         return 1
     fi
-    builtin cd -- "$dir"
+    builtin cd -- "$dir" && _dirhop_remember
 }
 
 # Completion: the last components of every match of the words up to the cursor, in search

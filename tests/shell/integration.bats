@@ -13,7 +13,7 @@ setup() {
   OUT=$T/.out
   mkdir -p "$OUT" "$T/.cfg/elvish/lib" "$T/home"
   export PATH="$DIRHOP_PREFIX/bin:$PATH"
-  export HOME=$T/home XDG_CONFIG_HOME=$T/.cfg XDG_DATA_HOME=$T/.cfg
+  export HOME=$T/home XDG_CONFIG_HOME=$T/.cfg XDG_DATA_HOME=$T/.cfg XDG_STATE_HOME=$T/.state DIRHOP_MEMORY=0
   unset ENV BASH_ENV DIRHOP_Z_DRIVES DIRHOP_Y_DRIVES DIRHOP_Z_SUBPRG DIRHOP_Z_NAME DIRHOP_Y_NAME
   unset DIRHOP_FZF FZF_DEFAULT_OPTS DIRHOP_OUTPUT DIRHOP_MATCHES DIRHOP_END_LINE DIRHOP_QUIET
   for v in $(compgen -e | grep '^DIRHOP_DRIVE_'); do unset "$v"; done
@@ -1014,4 +1014,53 @@ hostile_row() {
   ran=$(find "$T" -name marker)
   [ -z "$ran" ] || { echo "ran: $ran"; failed=1; }
   [ "$failed" -eq 0 ]
+}
+
+# ---------------------------------------------------------------------------------------------
+# The memory of visits (bash, zsh, fish and nushell; the tables above run with DIRHOP_MEMORY=0).
+
+@test "memory: after a jump with full words, one word from elsewhere goes there among siblings" {
+  case $DIRHOP_TEST_SHELL in
+    bash | zsh | fish | nu) ;;
+    *) skip "the memory is kept by bash, zsh, fish and nushell" ;;
+  esac
+  mkdir -p "$T/home/proj/a/target" "$T/home/proj/beta/target" "$T/home/work/target-x" "$T/tree"
+  printf '#!/bin/sh\nexec head -z -n 1\n' >"$T/.pick" # fzf that takes the first entry
+  chmod +x "$T/.pick"
+  # start | function | arguments | where $PWD ends (each with DIRHOP_MEMORY=1, or 0 with *)
+  local cases=(
+    "$T/tree|z|proj beta target|$T/home/proj/beta/target"
+    "$T/tree|z|targ|$T/home/proj/beta/target"
+    "$T/tree|z|ta|$T/home/proj/beta/target"
+    "$T/tree|z|$T/home/work/target-x|$T/home/work/target-x"
+    "$T/tree|z|-|$T/home/work/target-x"
+    "$T/tree|zi|targ|$T/home/proj/beta/target"
+    "$T/tree|z*|proj a targ|$T/home/proj/a/target"
+  )
+  local c start func args want failed=0 n=0 memory
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    memory=1
+    [ "${func%\*}" = "$func" ] || memory=0
+    local -a argv=()
+    read -r -a argv <<<"$args"
+    row DIRHOP_MEMORY="$memory" DIRHOP_FZF="$T/.pick" -- "$start" "${func%\*}" "${argv[@]}"
+  done
+  run_rows
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    use_row $((n += 1))
+    if [ "$status_" != 0 ] || ! pwd_is "$want" || ! nothing_left; then
+      echo "case [$c]: status=$status_ pwd=$(cat "$R/pwd" 2>/dev/null) screen=$screen"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
+  # Jumps, reflexes and the chooser remembered, each visit once; the row with 0 nothing.
+  run env -u DIRHOP_MEMORY "$DIRHOP_PREFIX/bin/z_subprg" --memory list
+  [ "$output" = "16.00 $T/home/proj/beta/target"$'\n'"8.00 $T/home/work/target-x" ] || {
+    echo "$output"
+    return 1
+  }
+  [ "$(stat -c %a "$T/.state/dirhop/memory")" = 600 ]
 }

@@ -8,7 +8,7 @@
 setup() {
   : "${DIRHOP_TEST_SHELL:?}" "${DIRHOP_PREFIX:?}"
   T=$(cd "$(mktemp -d)" && pwd -P)
-  export PATH="$DIRHOP_PREFIX/bin:$PATH" HOME=$T/home START=$T
+  export PATH="$DIRHOP_PREFIX/bin:$PATH" HOME=$T/home XDG_STATE_HOME=$T/.state DIRHOP_MEMORY=0 START=$T
   unset ENV BASH_ENV DIRHOP_Z_DRIVES DIRHOP_Y_DRIVES DIRHOP_Z_SUBPRG DIRHOP_Z_NAME DIRHOP_Y_NAME
   unset DIRHOP_FZF FZF_DEFAULT_OPTS DIRHOP_DRIVE_H DIRHOP_DRIVE_C
   mkdir -p "$HOME/projects/src" "$HOME/projects/srv" "$HOME/proj2/src" "$HOME/other"

@@ -110,7 +110,7 @@ run_way() {
     W=$1
     mount -t overlay overlay -o "lowerdir=/usr,upperdir=$W/over/usr,workdir=$W/over/usr-work" /usr
     mount -t overlay overlay -o "lowerdir=/var,upperdir=$W/over/var,workdir=$W/over/var-work" /var
-    export HOME=$W/home PATH="$W/home/.local/bin:$PATH:$W/shim"
+    export HOME=$W/home XDG_STATE_HOME=$W/.state PATH="$W/home/.local/bin:$PATH:$W/shim"
     cd "$W/src"
     bash -e "$W/install" >"$W/install.log" 2>&1 || { cat "$W/install.log"; exit 1; }
     (cd "$HOME" && bash -e "$W/load")
