@@ -71,6 +71,7 @@ inline constexpr char kLoadHint[] =
 inline constexpr char kHelp[] =
     "Usage: z_subprg [DRIVE: ...] ABBREVIATION ...\n"
     "       z_subprg --help | --version\n"
+    "       z_subprg --memory list | forget PATH | add PATH | import\n"
     "Searches the live directory tree for the directory whose path the abbreviations name, one\n"
     "per level, and prints the command that changes to it; the shell functions z and y run it.\n"
     "\n"
@@ -92,6 +93,7 @@ inline constexpr char kHelp[] =
     "  DIRHOP_RUN_TIMEOUT  milliseconds for the whole run (30000; 0 no limit)\n"
     "  DIRHOP_READ_AHEAD   threads reading ahead, 0 to 64 (8, once a disk is slow)\n"
     "  DIRHOP_GLOBSTAR     1: an argument ** spans zero or more levels\n"
+    "  DIRHOP_MEMORY      1: remembered directories first, and the answer remembered\n"
     "  DIRHOP_INTERACTIVE  1: progress only when slow, a hint after a miss, drives H: and C:\n"
     "                      the home directory and / unless set\n"
     "  DIRHOP_PROGRESS_DELAY_MS  for tests: when the progress line may show (300)\n"
