@@ -286,7 +286,12 @@ bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
     NoSink none;
     if (endsAsStall(fs.listCurrent(none))) continue;  // there, but not answering now
     Candidate* c = newCandidate(s, 1, path, '\0', "");
-    ++s.resultsFound;
+    // A list goes on with the search's own matches, which decide as if the list began there.
+    if (s.everyMatch) {
+      ++listed_;
+    } else {
+      ++s.resultsFound;
+    }
     if (!results.take({*c, root.drive}) || !s.everyMatch) {
       code = 0;
       answered = true;

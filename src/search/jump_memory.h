@@ -95,6 +95,9 @@ class JumpMemory {
   bool answer(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
               std::string_view startPath, int& code);
 
+  // The remembered matches a list began with.
+  std::size_t listed() const { return listed_; }
+
   // Remembers a visit of `fullPath` now.
   void record(std::string_view fullPath, Console& console);
 
@@ -124,6 +127,7 @@ class JumpMemory {
   std::int64_t changed_ = 0;  // when the file last changed, as read
   std::size_t kept_ = 0;     // "=" records read
   std::size_t visits_ = 0;   // "+" records read
+  std::size_t listed_ = 0;
   std::string text_;
   std::vector<std::string> levelWords_, anyDepthWords_;
   std::string name_;  // a lower-cased name; its memory is reused

@@ -65,6 +65,8 @@ int search(const EnvironmentLookup& env, const Settings& settings,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
   state.spanLevels = settings.spanLevels;
+  state.anyDepth = settings.anyDepth;
+  state.hiddenLast = settings.hiddenLast;
   state.excluded = settings.excluded;
   state.clock = &clock;
   state.runMs = settings.runMs;
@@ -72,7 +74,7 @@ int search(const EnvironmentLookup& env, const Settings& settings,
   ResultWriter writer(settings.form, fs, console);
   std::optional<JumpMemory> memory;
   if (settings.memory && state.memoryFile != nullptr) {
-    memory.emplace(*state.memoryFile, settings.interactive);
+    memory.emplace(*state.memoryFile, settings.anyDepth);
     state.memory = &*memory;
   }
   RememberingSink remembering(writer, fs);
@@ -84,6 +86,7 @@ int search(const EnvironmentLookup& env, const Settings& settings,
   }
   // A chooser's or a completion's list is no visit: the shell remembers what the user takes.
   if (memory && code == 0 && !settings.everyMatch) memory->record(remembering.answer(), console);
+  if (memory && memory->listed() > 0) code = 0;  // the list holds remembered matches
   return code;
 }
 
