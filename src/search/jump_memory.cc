@@ -41,6 +41,54 @@ bool below(std::string_view path, std::string_view root, char separator, std::st
   return !rest.empty();
 }
 
+// Calls `take` with each record of `text`, its NUL included.
+template <typename Take>
+void forEachRecord(std::string_view text, Take take) {
+  for (std::size_t end; (end = text.find('\0')) != std::string_view::npos;) {
+    if (end > 0) take(text.substr(0, end + 1));
+    text.remove_prefix(end + 1);
+  }
+}
+
+// How rare a byte of a name is: letters by how often they occur, every other byte rarer still.
+int rarity(char c) {
+  static constexpr std::string_view kCommonFirst = "eaitsornlcdumhpgfbyvwkxjqz";
+  std::size_t at = kCommonFirst.find(foldCase(c));
+  return at == std::string_view::npos ? static_cast<int>(kCommonFirst.size()) : static_cast<int>(at);
+}
+
+// Calls `take` with each record of `text` (its NUL included) whose last name holds `word`
+// (lower-cased), as matchPosition tells. A memory of 10,000 directories is read on every jump:
+// instead of every record, only the places that hold the rarest byte of the word are looked at.
+template <typename Take>
+void forEachHolding(std::string_view text, std::string_view word, char separator, Take take) {
+  std::size_t k = 0;
+  for (std::size_t i = 1; i < word.size(); ++i) {
+    if (rarity(word[i]) > rarity(word[k])) k = i;
+  }
+  const char lower = word[k];
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+  std::size_t nextLower = text.find(lower), nextUpper = text.find(upper);
+  for (std::size_t from = 0;;) {
+    if (nextLower < from) nextLower = text.find(lower, from);
+    if (nextUpper < from) nextUpper = text.find(upper, from);
+    std::size_t hit = std::min(nextLower, nextUpper);
+    if (hit == std::string_view::npos) return;
+    from = hit + 1;
+    if (hit < k || hit - k + word.size() > text.size()) continue;
+    std::size_t start = hit - k;
+    if (matchPosition(word, text.substr(start, word.size())) != 1) continue;
+    std::size_t end = text.find('\0', start + word.size());
+    if (end == std::string_view::npos) return;  // a write still arriving, or cut short
+    std::string_view tail = text.substr(start, end - start);
+    if (tail.find(separator) != std::string_view::npos) continue;  // not in the last name
+    std::size_t begin = text.rfind('\0', start);
+    begin = begin == std::string_view::npos ? 0 : begin + 1;
+    take(text.substr(begin, end + 1 - begin));
+    from = end + 1;
+  }
+}
+
 // Lists nothing: a look that tells whether a directory answers.
 class NoSink final : public ListingSink {
  public:
@@ -57,7 +105,7 @@ RecordRead nextRecord(std::string_view& text, MemoryRecord& record) {
   }
   std::string_view rest = text.substr(0, end);
   text.remove_prefix(end + 1);
-  if (rest.empty()) return nextRecord(text, record);  // before an appended visit
+  if (rest.empty() || rest[0] == '#') return nextRecord(text, record);  // a header, or empty
   if (rest[0] != '+' && rest[0] != '=') return RecordRead::kDamaged;
   record.kind = rest[0];
   rest.remove_prefix(1);
@@ -136,11 +184,11 @@ void rankRemembered(std::vector<Remembered>& entries, std::int64_t now) {
 std::string compactedMemory(std::vector<Remembered> entries, std::int64_t now, std::size_t most) {
   rankRemembered(entries, now);
   if (entries.size() > most) entries.resize(most);
-  std::string text;
+  std::string records;
   for (const Remembered& entry : entries) {
-    text += memoryRecord('=', entry.count, entry.last, entry.path);
+    records += memoryRecord('=', entry.count, entry.last, entry.path);
   }
-  return text;
+  return "#1 " + std::to_string(records.size()) + '\0' + records;
 }
 
 std::string listedEntry(const Remembered& entry, std::int64_t now, char end) {
@@ -197,6 +245,13 @@ bool JumpMemory::reaches(const SearchState& s, std::string_view rest, char separ
   return level.complete(atLevel) || (!anyDepthWords_.empty() && any.complete(atAny));
 }
 
+std::size_t summedSize(std::string_view text) {
+  std::size_t size = 0;
+  if (!text.starts_with("#1 ")) return 0;
+  std::from_chars(text.data() + 3, text.data() + text.size(), size);
+  return size;
+}
+
 bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
                         std::string_view startPath, int& code) {
   MemoryFile::State state = file_.read(text_, changed_);
@@ -220,27 +275,24 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
   const char separator = fs.traits().separator;
   std::vector<Root> roots = rootsOf(s, fs, startPath);
   std::vector<Match> matches;
-  std::string_view text = text_;
   MemoryRecord record;
-  for (RecordRead r; (r = nextRecord(text, record)) != RecordRead::kEnd;) {
-    if (r == RecordRead::kDamaged) {
+  auto take = [&](std::string_view one) {
+    if (nextRecord(one, record) != RecordRead::kRecord) {
       damaged_ = true;
-      continue;
-    }
-    ++(record.kind == '=' ? kept_ : visits_);
-    // The last word holds the last name: most records are passed over here, without a copy.
-    if (!anyLast) {
-      std::size_t slash = record.path.rfind(separator);
-      std::string_view last = slash == std::string_view::npos ? record.path : record.path.substr(slash + 1);
-      if (matchPosition(lastWord, last) < 0) continue;
+      return;
     }
     for (std::size_t r = 0; r < roots.size(); ++r) {
       std::string_view rest;
       if (below(record.path, roots[r].full, separator, rest) && reaches(s, rest, separator)) {
         matches.push_back({record.path, r, record.count, record.timed ? record.time : changed});
-        break;
+        return;
       }
     }
+  };
+  if (anyLast) {
+    forEachRecord(text_, take);
+  } else {
+    forEachHolding(text_, lastWord, separator, take);
   }
   if (damaged_) note(console, msg::kMemoryDamaged);
   return offer(s, fs, results, roots, matches, code);
@@ -324,7 +376,7 @@ void JumpMemory::forget(const std::vector<std::string>& paths) {
     return compactedMemory(std::move(entries), now);
   });
   damaged_ = false;
-  kept_ = visits_ = 0;  // rewritten: what was read is summed up now
+  text_ = {};  // rewritten: what was read is summed up now
 }
 
 void JumpMemory::record(std::string_view fullPath, Console& console) {
@@ -334,9 +386,10 @@ void JumpMemory::record(std::string_view fullPath, Console& console) {
     note(console, msg::kMemoryUnwritable);
     return;
   }
-  // Visits are summed up once they are a quarter of what the last rewrite kept, and a damaged
+  // Visits are summed up once they add a quarter to what the last rewrite kept, and a damaged
   // memory is mended at once.
-  if (!damaged_ && visits_ + 1 <= kFewestVisitsSummed + kept_ / 4) return;
+  const std::size_t summed = summedSize(text_);
+  if (!damaged_ && text_.size() <= summed + summed / 4 + kSlackBytes) return;
   const std::int64_t changed = changed_;
   file_.rewrite([&](std::string_view text) {
     bool damaged = false;
@@ -361,7 +414,7 @@ std::string withValue(const char* message, std::string_view key, std::string_vie
 }
 
 int listMemory(MemoryFile& file, Console& console) {
-  std::string text;
+  std::string_view text;
   std::int64_t changed = 0;
   if (file.read(text, changed) == MemoryFile::State::kRefused) {
     console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryRefused).c_str(),

@@ -9,7 +9,9 @@
 // An appended visit starts with a NUL too, so that a record cut short (a full disk, a crash) stays
 // apart from the next; empty records are passed over. COUNT is a whole number from 1, TIME the seconds since 1970 of the last visit (empty: the time
 // the file last changed, for a shell that cannot tell the time without a process), PATH a full
-// path with any bytes. The records of one path add up, whatever their order.
+// path with any bytes. The records of one path add up, whatever their order. A rewrite begins
+// the file with "#1 SIZE", SIZE the bytes of its records: visits are summed up again once they
+// add a quarter to it.
 #pragma once
 
 #include <cstdint>
@@ -72,13 +74,16 @@ std::vector<Remembered> rememberedIn(std::string_view text, std::int64_t untimed
 void rankRemembered(std::vector<Remembered>& entries, std::int64_t now);
 
 // The text a rewrite leaves: at most `most` directories, those of greatest frecency, one "="
-// record each.
+// record each, after the header.
 std::string compactedMemory(std::vector<Remembered> entries, std::int64_t now,
                             std::size_t most = kMostRemembered);
 
 // A line of the list `z_subprg --memory list` writes: the frecency with two decimals, a blank,
 // the path, then `end` (a line feed, or a NUL).
 std::string listedEntry(const Remembered& entry, std::int64_t now, char end);
+
+// The SIZE of the header that begins `text`; 0 when there is none.
+std::size_t summedSize(std::string_view text);
 
 // One run's use of the memory: asked before the search, told the answer after it. Tells the user
 // at most once per run that the memory cannot be used, and the search goes on without it.
@@ -116,8 +121,8 @@ class JumpMemory {
   // Rewrites the memory without `paths`.
   void forget(const std::vector<std::string>& paths);
 
-  // Visits appended before a rewrite sums them up, at the least.
-  static constexpr std::size_t kFewestVisitsSummed = 64;
+  // Bytes of visits appended before a rewrite sums them up, at the least.
+  static constexpr std::size_t kSlackBytes = 16 * 1024;
 
   MemoryFile& file_;
   bool anyDepth_;
@@ -125,10 +130,8 @@ class JumpMemory {
   bool damaged_ = false;
   bool read_ = false;      // read, or absent: a memory the run may write
   std::int64_t changed_ = 0;  // when the file last changed, as read
-  std::size_t kept_ = 0;     // "=" records read
-  std::size_t visits_ = 0;   // "+" records read
   std::size_t listed_ = 0;
-  std::string text_;
+  std::string_view text_;  // the file as read
   std::vector<std::string> levelWords_, anyDepthWords_;
   std::string name_;  // a lower-cased name; its memory is reused
 };

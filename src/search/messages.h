@@ -58,7 +58,7 @@ inline constexpr char kMemoryUsage[] =
 inline constexpr char kNotRemembered[] = "dirhop: PATH is not remembered.";
 // After `z_subprg --memory import`.
 inline constexpr char kImported[] =
-    "dirhop: TAKEN directories imported; PASSED lines passed over (not \"SCORE /PATH\").";
+    "dirhop: TAKEN directories imported; PASSED lines passed over (not SCORE /PATH).";
 
 // Shown after everything else when standard output is a terminal: the user ran the program by
 // hand, where its command cannot change the shell's directory.

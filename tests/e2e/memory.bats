@@ -116,12 +116,13 @@ damaged() {
 @test "damage of every kind: the live search's answer, exit 0, at most one note" {
   damaged
   local row want
-  for row in cut garbage unreadable unwritable folder-unwritable others-file open-file open-folder link huge; do
+  for row in cut garbage bad-record unreadable unwritable folder-unwritable others-file open-file open-folder link huge; do
     rm -rf "$XDG_STATE_HOME"
     jump proj beta target # remembered: beta
     case $row in
     cut) truncate -s -3 "$MEM"; want="" ;;
-    garbage) head -c 3000 /dev/urandom | tr -d '\0' >"$MEM"; printf '\0x\0=\0+1 2\0' >>"$MEM"; want=$DAMAGED ;;
+    garbage) head -c 3000 /dev/urandom | tr -d '\0' >"$MEM"; printf '\0x\0=\0+1 2\0' >>"$MEM"; want='' ;;
+    bad-record) printf '+x 1 %s\0' "$T/h/proj/beta/target" >"$MEM"; want=$DAMAGED ;;
     unreadable) chmod 200 "$MEM"; want=$REFUSED ;;
     unwritable) printf '+1 1 /nowhere\0' >"$MEM"; chmod 400 "$MEM"; want=$UNWRITABLE ;;
     folder-unwritable) printf '+1 1 /nowhere\0' >"$MEM"; chmod 500 "$XDG_STATE_HOME/dirhop"; want="" ;;
@@ -142,12 +143,12 @@ damaged() {
 @test "a damaged memory is mended by the next jump that remembers" {
   damaged
   jump proj beta target
-  printf 'garbage\0' >>"$MEM"
+  printf '+x y %s\0' "$T/h/proj/beta/target" >>"$MEM" # found by the words, so read, so noticed
   jump proj beta target
   expect 0 "$T/h/proj/beta/target/" "$DAMAGED"
   jump targ
   expect 0 "$T/h/proj/beta/target/" ""
-  ! grep -qa garbage "$MEM"
+  ! grep -qa '+x y' "$MEM"
 }
 
 @test "hostile names are stored and read back byte for byte, before and after a rewrite" {
@@ -178,7 +179,7 @@ damaged() {
   # Another jumper's list: "SCORE PATH", scores with decimals, aligned with blanks.
   run_cmd sh -c "printf '  12.5 %s\n   3.0 %s\n   0.2 /too/rare\nnot a line\n 9 relative/path\n' \
     '$T/h/proj/a/target' '$T/h/work/target-x' | '$Z_SUBPRG' --memory import"
-  expect 0 "" 'dirhop: 2 directories imported; 3 lines passed over (not "SCORE /PATH").'
+  expect 0 "" 'dirhop: 2 directories imported; 3 lines passed over (not SCORE /PATH).'
   run listed
   [ "$output" = "$T/h/proj/a/target"$'\n'"$T/h/work/target-x" ]
   "$Z_SUBPRG" --memory list | grep -qx "52.00 $T/h/proj/a/target" # 13 visits, now

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,8 +45,15 @@ std::string PosixMemoryFile::folderFor(const std::string& stateHome, const std::
   return "";
 }
 
-MemoryFile::State PosixMemoryFile::read(std::string& text, std::int64_t& changed) {
-  text.clear();
+void PosixMemoryFile::unmap() {
+  if (mapped_ != nullptr) munmap(mapped_, mappedSize_);
+  mapped_ = nullptr;
+  mappedSize_ = 0;
+}
+
+MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& changed) {
+  unmap();
+  text = {};
   int dir = openPrivateFolder(folder_, false);
   if (dir < 0) return errno == ENOENT ? State::kAbsent : State::kRefused;
   int fd = openPrivateFile(dir, kFileName, O_RDONLY | O_NONBLOCK);
@@ -55,10 +63,16 @@ MemoryFile::State PosixMemoryFile::read(std::string& text, std::int64_t& changed
   struct stat st;
   State state = State::kRefused;
   if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kMostBytes) {
-    text.reserve(static_cast<std::size_t>(st.st_size) + 1);
-    text = readAll(fd, kMostBytes + 1);
-    changed = st.st_mtim.tv_sec;
-    state = text.size() <= kMostBytes ? State::kRead : State::kRefused;
+    // What is appended meanwhile is the next run's.
+    std::size_t size = static_cast<std::size_t>(st.st_size);
+    void* at = size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at != MAP_FAILED) {
+      mapped_ = at;
+      mappedSize_ = size;
+      text = {static_cast<const char*>(at), size};
+      changed = st.st_mtim.tv_sec;
+      state = State::kRead;
+    }
   }
   close(fd);
   return state;

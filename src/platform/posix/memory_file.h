@@ -25,12 +25,18 @@ class PosixMemoryFile final : public MemoryFile {
   static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
 
   explicit PosixMemoryFile(std::string folder) : folder_(std::move(folder)) {}
+  ~PosixMemoryFile() override { unmap(); }
+  PosixMemoryFile(const PosixMemoryFile&) = delete;
+  PosixMemoryFile& operator=(const PosixMemoryFile&) = delete;
 
   // The folder of the memory: $XDG_STATE_HOME/dirhop when `stateHome` is a full path, else
   // HOME/.local/state/dirhop; empty when neither is a full path.
   static std::string folderFor(const std::string& stateHome, const std::string& home);
 
-  State read(std::string& text, std::int64_t& changed) override;
+  // The file is mapped, not copied: a large buffer would cost a jump a page fault for every page
+  // of it. Nobody shortens the file (a rewrite renames a new one into place), so the mapping
+  // stays whole.
+  State read(std::string_view& text, std::int64_t& changed) override;
   bool append(std::string_view record) override;
   bool rewrite(const std::function<std::string(std::string_view text)>& change) override;
   std::int64_t now() const override;
@@ -41,7 +47,11 @@ class PosixMemoryFile final : public MemoryFile {
   // -1 when there is none such. `dir` receives the folder, open, for the caller to close.
   int openLocked(int flags, int lock, int& dir);
 
+  void unmap();
+
   std::string folder_;
+  void* mapped_ = nullptr;
+  std::size_t mappedSize_ = 0;
 };
 
 }  // namespace dirhop
