@@ -160,3 +160,8 @@ extra = read("readahead.md")
 if extra:
     print()
     print(extra)
+
+extra = read("memory.md")
+if extra:
+    print()
+    print(extra)

@@ -1,0 +1,237 @@
+// The memory of visits: its records, how it ranks, how a rewrite bounds it, and how a search asks
+// it, on an in-memory file and the in-memory platform. The real file, its modes, its damage and
+// writers at once are tested through the program (tests/e2e/memory.bats).
+#include "search/jump_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+#include "platform/memory_file.h"
+#include "search/command_line.h"
+
+namespace dirhop {
+namespace {
+
+using testing::FakeConsole;
+using testing::FakeFileSystem;
+
+using namespace std::string_literals;
+
+constexpr std::int64_t kNow = 1'800'000'000;
+
+// The memory as text, with a clock that stands still; records what was asked of it.
+class FakeMemoryFile final : public MemoryFile {
+ public:
+  std::string text;
+  bool present = true;
+  int rewrites = 0;
+
+  State read(std::string_view& view, std::int64_t& changed) override {
+    view = text;
+    changed = kNow - 10;
+    return present ? State::kRead : State::kAbsent;
+  }
+  bool append(std::string_view record) override {
+    text += record;
+    present = true;
+    return true;
+  }
+  bool rewrite(const std::function<std::string(std::string_view)>& change) override {
+    ++rewrites;
+    text = change(text);
+    return true;
+  }
+  std::int64_t now() const override { return kNow; }
+  std::string where() const override { return "/state/dirhop/memory"; }
+};
+
+class Collect final : public ResultSink {
+ public:
+  const FileSystem& fs;
+  std::vector<std::string> paths;
+  explicit Collect(const FileSystem& f) : fs(f) {}
+  bool take(const SearchResult& result) override {
+    paths.push_back(fs.fullPath(result.candidate.path()));
+    return everyMatch;
+  }
+  bool everyMatch = false;
+};
+
+std::string visit(std::string_view path, std::int64_t ago = 0, std::uint32_t count = 1) {
+  return memoryRecord('=', count, kNow - ago, path);
+}
+
+TEST(MemoryRecordTest, ReadsEachFormAndPassesOverTheRest) {
+  struct Row {
+    const char* what;
+    std::string text;
+    RecordRead read;
+    char kind;
+    std::uint32_t count;
+    std::int64_t time;
+    bool timed;
+    std::string path;
+  };
+  const Row rows[] = {
+      {"a visit", "+1 1700 /a b\0"s, RecordRead::kRecord, '+', 1, 1700, true, "/a b"},
+      {"kept", "=12 5 /x\ny\0"s, RecordRead::kRecord, '=', 12, 5, true, "/x\ny"},
+      {"no time (fish)", "+1  /a\0"s, RecordRead::kRecord, '+', 1, 0, false, "/a"},
+      {"after the NUL of an append and a header", "\0#1 9\0+1 2 /c\0"s,
+       RecordRead::kRecord, '+', 1, 2, true, "/c"},
+      {"no NUL yet: a write arriving", "+1 2 /a", RecordRead::kEnd, 0, 0, 0, false, ""},
+      {"another kind", "x1 2 /a\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a count of 0", "+0 2 /a\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"no path", "+1 2 \0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a time that is no number", "+1 x /a\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string_view text = row.text;
+    MemoryRecord record;
+    ASSERT_EQ(nextRecord(text, record), row.read);
+    if (row.read != RecordRead::kRecord) continue;
+    EXPECT_EQ(record.kind, row.kind);
+    EXPECT_EQ(record.count, row.count);
+    EXPECT_EQ(record.timed, row.timed);
+    if (row.timed) EXPECT_EQ(record.time, row.time);
+    EXPECT_EQ(record.path, row.path);
+  }
+}
+
+TEST(MemoryRecordTest, WeighsVisitsByHowLongAgoTheLastWas) {
+  struct Row {
+    std::int64_t ago;
+    double weight;
+  };
+  for (Row row : {Row{0, 4}, Row{3599, 4}, Row{3600, 2}, Row{86399, 2}, Row{86400, 0.5},
+                  Row{7 * 86400 - 1, 0.5}, Row{7 * 86400, 0.25}, Row{-60, 4}}) {
+    SCOPED_TRACE(row.ago);
+    EXPECT_EQ(frecency(3, kNow - row.ago, kNow), 3 * row.weight);
+  }
+}
+
+TEST(MemoryRecordTest, RecordsOfOnePathAddUpAndTheLatestTimeStands) {
+  std::string text = visit("/a", 100, 2) + appendedVisit(kNow - 5, "/b") + appendedVisit(kNow, "/a") +
+                     "+1  /b\0"s + "garbage"s + "\0"s;
+  bool damaged = false;
+  std::vector<Remembered> entries = rememberedIn(text, kNow - 1, damaged);
+  EXPECT_TRUE(damaged);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].path, "/a");
+  EXPECT_EQ(entries[0].count, 3u);
+  EXPECT_EQ(entries[0].last, kNow);
+  EXPECT_EQ(entries[1].path, "/b");
+  EXPECT_EQ(entries[1].count, 2u);
+  EXPECT_EQ(entries[1].last, kNow - 1);  // the untimed visit: when the file last changed
+}
+
+TEST(MemoryRecordTest, ARewriteKeepsTheMostFrecentTheOldestAndRarestGoFirst) {
+  std::vector<Remembered> entries = {
+      {"/rare-old", 1, kNow - 30 * 86400},   // 0.25
+      {"/often-old", 9, kNow - 30 * 86400},  // 2.25
+      {"/rare-new", 1, kNow},                // 4
+      {"/tie-older", 1, kNow - 7200},        // 2, older
+      {"/tie-newer", 1, kNow - 3600},        // 2, newer
+  };
+  std::string text = compactedMemory(entries, kNow, 3);
+  EXPECT_EQ(summedSize(text), text.size() - text.find('\0') - 1);
+  bool damaged = false;
+  std::vector<Remembered> kept = rememberedIn(text, 0, damaged);
+  EXPECT_FALSE(damaged);
+  rankRemembered(kept, kNow);
+  std::vector<std::string> paths;
+  for (const Remembered& e : kept) paths.push_back(e.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/rare-new", "/often-old", "/tie-newer"}));
+}
+
+// A search that the memory answers, on a POSIX-like fake from "/".
+class JumpMemoryTest : public ::testing::Test {
+ protected:
+  FakeFileSystem fs{true};
+  FakeMemoryFile file;
+  FakeConsole console;
+
+  std::vector<std::string> jump(std::vector<std::string> words, bool every = false,
+                                bool anyDepth = true) {
+    JumpMemory memory(file, anyDepth);
+    SearchState s;
+    s.memory = &memory;
+    s.everyMatch = every;
+    Collect sink(fs);
+    sink.everyMatch = every;
+    words.insert(words.begin(), "z_subprg");
+    runCommandLine(s, words, fs, console, sink);
+    return sink.paths;
+  }
+};
+
+TEST_F(JumpMemoryTest, TheMostFrecentRememberedMatchAnswersAheadOfTheLiveSearch) {
+  fs.dir("C:\\proj\\a\\target").dir("C:\\proj\\beta\\target").dir("C:\\work\\Target-x");
+  file.text = visit("/proj/beta/target", 10, 2) + visit("/work/Target-x", 10, 1);
+  EXPECT_EQ(jump({"proj", "a", "targ"}), (std::vector<std::string>{"/proj/beta/target"}));
+  EXPECT_EQ(fs.calls("list"), std::vector<std::string>{"list C:\\proj\\beta\\target"});
+  // The words in order at any depth, and only with them.
+  EXPECT_EQ(jump({"targ"}), (std::vector<std::string>{"/proj/beta/target"}));
+  EXPECT_EQ(jump({"wo", "tar"}), (std::vector<std::string>{"/work/Target-x"}));
+  EXPECT_EQ(jump({"tar"}, false, false).size(), 0u);  // level by level: nothing at the top
+  // Every match: the remembered ones first, best first.
+  EXPECT_EQ(jump({"**", "tar"}, true).front(), "/proj/beta/target");
+}
+
+TEST_F(JumpMemoryTest, TheLastWordMustHoldTheLastNameInAnyCaseWhereverItsRarestByteIs) {
+  fs.dir("C:\\x\\TAX").dir("C:\\tax\\b").dir("C:\\q\\taxes").dir("C:\\tx\\a").dir("C:\\mix\\sYntax");
+  file.text = visit("/tax/b") + visit("/tx/a") + visit("/x/TAX", 99) + visit("/mix/sYntax", 99, 2) +
+              visit("/q/taxes", 99, 3) + "=1 1 /cut/tax"s;
+  std::vector<std::string> listed = jump({"**", "tax"}, true);
+  listed.resize(3);  // then the live search's own
+  EXPECT_EQ(listed, (std::vector<std::string>{"/q/taxes", "/mix/sYntax", "/x/TAX"}));
+}
+
+TEST_F(JumpMemoryTest, AGoneDirectoryIsPassedOverAndForgotten) {
+  fs.dir("C:\\proj\\a\\target");
+  file.text = visit("/proj/gone/target", 0, 5) + visit("/proj/a/target");
+  EXPECT_EQ(jump({"targ"}), (std::vector<std::string>{"/proj/a/target"}));
+  EXPECT_EQ(file.rewrites, 1);
+  EXPECT_EQ(file.text.find("gone"), std::string::npos);
+}
+
+TEST_F(JumpMemoryTest, NothingRememberedThatTheWordsReach_TheSearchAnswers) {
+  fs.dir("C:\\proj\\a\\target");
+  file.text = visit("/elsewhere/target") + visit("/proj/a/other");
+  EXPECT_EQ(jump({"proj", "a", "targ"}), (std::vector<std::string>{"/proj/a/target"}));
+  EXPECT_EQ(console.screenText, "");
+  file.present = false;
+  EXPECT_EQ(jump({"proj", "a", "targ"}), (std::vector<std::string>{"/proj/a/target"}));
+}
+
+TEST_F(JumpMemoryTest, TheAnswerIsRememberedAndVisitsAreSummedUpOnceTheyAddAQuarter) {
+  fs.dir("C:\\proj\\a\\target");
+  file.present = false;
+  file.text.clear();
+  for (int i = 0; i < 1000; ++i) {
+    JumpMemory memory(file, true);
+    SearchState s;
+    s.memory = &memory;
+    Collect sink(fs);
+    RememberingSink remembering(sink, fs);
+    ASSERT_EQ(runCommandLine(s, {"z_subprg", "targ"}, fs, console, remembering), i == 0 ? 1 : 0);
+    if (i == 0) {
+      file.present = true;
+      file.text = visit("/proj/a/target");
+      continue;
+    }
+    memory.record(remembering.answer(), console);
+  }
+  EXPECT_GE(file.rewrites, 1);
+  EXPECT_LT(file.text.size(), 16 * 1024 + 200u);
+  bool damaged = false;
+  std::vector<Remembered> entries = rememberedIn(file.text, kNow, damaged);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].count, 1000u);
+}
+
+}  // namespace
+}  // namespace dirhop
