@@ -35,26 +35,26 @@ _dirhop_args() {
 
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
 # $1 (the home directory, or / when $1 is /): none, "-", "--help", one argument that is ".", ".."
-# or holds a "/" and names a directory, or several whose last holds a "/" and names a directory
-# (what completion puts in place of the word a search found). Changes there with cd (shows the
+# or holds a "/" and names a directory, or several whose last is a path that starts with "/",
+# "./" or "../" and names a directory (what completion puts in place of the word a search found;
+# an unquoted ** of fish or a script gives none of these). Changes there with cd (shows the
 # help) and returns its status; returns 200 when the arguments that follow $1 are a search.
 _dirhop_reflex() {
     local _dirhop_path=${!#}
-    case $# in
-    1) if [[ $1 == / ]]; then builtin cd / || return; else builtin cd || return; fi
+    case $#:${2-} in
+    1:) if [[ $1 == / ]]; then builtin cd / || return; else builtin cd || return; fi
         return ;;
-    2) if [[ $2 == - ]]; then
-        builtin cd - || return
-        return
-    elif [[ $2 == --help ]]; then
-        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
-        return
-    elif [[ $2 == . || $2 == .. ]]; then
-        builtin cd -- "./$2" || return
-        return
-    fi ;;
+    2:-) builtin cd - || return
+        return ;;
+    2:--help) command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
+        return ;;
+    2:. | 2:..) builtin cd -- "./$2" || return
+        return ;;
+    2:*/*) ;;
+    2:*) return 200 ;;
+    *) [[ $_dirhop_path == /* || $_dirhop_path == ./* || $_dirhop_path == ../* ]] || return 200 ;;
     esac
-    [[ $_dirhop_path == */* && -d $_dirhop_path ]] || return 200
+    [[ -d $_dirhop_path ]] || return 200
     # A relative name is taken from here: CDPATH leads elsewhere.
     if [[ $_dirhop_path == /* ]]; then builtin cd -- "$_dirhop_path" || return; else builtin cd -- "./$_dirhop_path" || return; fi
 }

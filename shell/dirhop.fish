@@ -23,7 +23,7 @@ end
 
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
 # $argv[1] (the home directory, or / when it is /): none, "-", "--help", or one argument that is
-# ".", ".." or holds a "/" and names a directory (several words whose last is such a path: see
+# ".", ".." or holds a "/" and names a directory (several words whose last is a path: see
 # __dirhop_jump). Changes there with fish's cd (shows the help)
 # and returns its status; returns 200 when the arguments that follow $argv[1] are a search.
 function __dirhop_reflex
@@ -65,9 +65,10 @@ function __dirhop_jump
         __dirhop_reflex $argv[2..-1]
         set -l st $status
         test $st -eq 200; or return $st
-    else if string match -q -- '*/*' $argv[-1]; and test -d $argv[-1]
-        # Several words, the last a path (what completion puts in place of the word a search
-        # found): that directory. A relative name is taken from here.
+    else if string match -q -r -- '^\.{0,2}/' $argv[-1]; and test -d $argv[-1]
+        # Several words, the last a path that starts with "/", "./" or "../" (what completion
+        # puts in place of the word a search found; an unquoted ** gives none): that directory.
+        # A relative name is taken from here.
         if string match -q -- '/*' $argv[-1]
             __dirhop_cd $argv[-1]
         else
@@ -82,7 +83,12 @@ function __dirhop_jump
     # function's standard error reaches z_subprg.
     DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
     set -l st $pipestatus[1]
-    test $st -eq 0; or return $st
+    if test $st -ne 0
+        # fish expands a * or ** that is not quoted into names before the function sees it.
+        string match -q -r -- '(^|\s)\*\*?(\s|;|$)' (status current-commandline)
+        and builtin printf '%s\n' "dirhop: fish expands * and ** into names before z sees them: quote them, as in z proj '**' src" >&2
+        return $st
+    end
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
     __dirhop_cd $out
 end
@@ -138,7 +144,7 @@ end
 # relative search, "~/" for the home directory), so that the one taken is where the jump goes (z
 # PATH, or a search whose last word is the path). Each path holds the word (or its letters, in
 # order): fish keeps them all. Nothing for a drive argument; a path that holds a line feed cannot
-# be offered.
+# be offered, one that holds a tab is offered as the word of the search that finds its name.
 function __dirhop_complete
     set -l current (commandline -ct)
     if string match -q -r -- '^~|/' "$current"
@@ -157,6 +163,14 @@ function __dirhop_complete
 *' $found; and continue
         contains -- $found $offered; and continue
         set -a offered $found
+        if string match -q -r -- '\t' $found
+            # A tab would end the entry: the name up to it, as a word of the search.
+            set -l name (string replace -r -- '.*/' '' $found | string replace -r -- '\t.*' '')
+            set -l dot ''
+            test -n "$here"; and set dot .
+            test -n "$name"; and builtin printf '%s\n' $dot$name
+            continue
+        end
         if test -n "$here"; and string match -q -- "$here/*" $found
             set found ./(string sub -s (math (string length -- $here) + 2) -- $found)
         else if test -n "$HOME" -a "$HOME" != /; and string match -q -- "$HOME/*" $found

@@ -28,8 +28,8 @@ _dirhop_args() {
 
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
 # $1 (the home directory, or / when $1 is /): none, "-", "--help", one argument that is ".", ".."
-# or holds a "/" and names a directory, or several whose last holds a "/" and names a directory
-# (what completion puts in place of the word a search found). Changes there with cd (shows the
+# or holds a "/" and names a directory, or several whose last is a path that starts with "/",
+# "./" or "../" and names a directory (what completion puts in place of the word a search found). Changes there with cd (shows the
 # help) and returns its status; returns 200 when the arguments that follow $1 are a search.
 _dirhop_reflex() {
     if (( $# == 1 )); then
@@ -40,7 +40,7 @@ _dirhop_reflex() {
         command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
     elif (( $# == 2 )) && [[ $2 == . || $2 == .. ]]; then
         builtin cd -- "./$2"
-    elif [[ ${@[-1]} == */* && -d ${@[-1]} ]]; then
+    elif [[ ( ( $# == 2 && $2 == */* ) || ${@[-1]} == (/|./|../)* ) && -d ${@[-1]} ]]; then
         # A relative name is taken from here: cdpath leads elsewhere.
         if [[ ${@[-1]} == /* ]]; then builtin cd -- "${@[-1]}"; else builtin cd -- "./${@[-1]}"; fi
     else
