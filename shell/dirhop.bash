@@ -232,11 +232,11 @@ _dirhop_word_of() {
 # directory completion). Any other word, from the search of the words up to the cursor: every
 # match in search order, each once, as its path ("~/" for the home directory), quoted for the
 # command line, so that the one taken is where the jump goes (z PATH, or a search whose last word
-# is the path). While there are several, the word stays as typed (it is one of them). Fewer than
-# completion-query-items, so that the listing never asks first; when more were found, the last
-# says how many. Inside an open quote, the paths that the quote can hold, as they are; after a
-# character of COMP_WORDBREAKS (k=v), which bash completes alone, the names that go on from what
-# precedes it. Nothing for a drive argument.
+# is the path). While there are several, the word stays as typed (it is one of them, even empty:
+# readline lists them at the next Tab). Fewer than completion-query-items, so that the listing
+# never asks first; when more were found, the last says how many. Inside an open quote, the paths
+# that the quote can hold, as they are; after a character of COMP_WORDBREAKS (k=v), which bash
+# completes alone, the names that go on from what precedes it. Nothing for a drive argument.
 _dirhop_complete() {
     local _dirhop_path _dirhop_word _dirhop_quoted _dirhop_text _dirhop_kept _dirhop_more=0
     local _dirhop_open _dirhop_max=98 _dirhop_setting _dirhop_lead
@@ -295,14 +295,17 @@ _dirhop_complete() {
     done
     if ((_dirhop_more > 0)); then
         COMPREPLY+=("(and $_dirhop_more more: type more letters)")
-    elif ((${#COMPREPLY[@]} > 1)) && [[ -n $_dirhop_text ]]; then
-        # readline puts in what every entry begins with: when that does not keep the word (the
-        # entries then begin differently), the word as typed, one entry more.
+    elif ((${#COMPREPLY[@]} > 1)); then
+        # readline puts in what every entry begins with, and keeps the word when they begin
+        # differently: unless that goes on from the word (after a break character), the word as
+        # typed is one entry more.
         _dirhop_lead=${COMPREPLY[0]}
         for _dirhop_path in "${COMPREPLY[@]}"; do
             while [[ $_dirhop_path != "$_dirhop_lead"* ]]; do _dirhop_lead=${_dirhop_lead%?}; done
         done
-        [[ $_dirhop_lead == "$_dirhop_text"* ]] || COMPREPLY+=("$_dirhop_text")
+        if [[ -n $_dirhop_lead ]] && [[ -z $_dirhop_kept || $_dirhop_lead != "$_dirhop_text"* ]]; then
+            COMPREPLY+=("$_dirhop_text")
+        fi
     fi
 }
 

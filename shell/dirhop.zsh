@@ -135,11 +135,11 @@ _dirhop_choose() {
 # of the completion system). Any other word, from the search of the words up to the cursor: every
 # match in search order, each once, at most 100, shown as its name beside its parent directory,
 # and put in as its path ("~/" for the home directory), quoted, so that the one taken is where
-# the jump goes (z PATH, or a search whose last word is the path). When the paths have no longer
-# common beginning than the word, the first Tab only lists them (the word stays as typed) and the
-# next one steps through them. Nothing for a drive argument.
+# the jump goes (z PATH, or a search whose last word is the path). When there are several, the
+# first Tab only lists them (the word stays as typed: what they begin with is no search word) and
+# the next one steps through them. Nothing for a drive argument.
 _dirhop_complete() {
-    local found name parent word=${(Q)words[CURRENT]} common n
+    local found name parent word=${(Q)words[CURRENT]}
     local -a reply paths shown
     local -A seen
     if [[ $word == */* || $word == "~"* ]]; then
@@ -166,12 +166,8 @@ _dirhop_complete() {
     done
     (( $#paths )) || return 1
     compadd -Q -U -V dirhop -l -d shown -- "${(@)paths}"
-    common=$paths[1]
-    for n in "${(@)paths[2,-1]}"; do
-        while [[ $n != "$common"* ]]; do common=${common[1,-2]}; done
-    done
     [[ ${(t)compstate} == association* ]] || return 0
-    if (( $#paths > 1 )) && [[ $common != "$PREFIX"* || $common == "$PREFIX" ]]; then
+    if (( $#paths > 1 )); then
         if [[ $LASTWIDGET == *complete* && $_dirhop_listed == "$BUFFER" ]]; then
             compstate[insert]=menu
         else
