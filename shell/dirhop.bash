@@ -22,6 +22,10 @@ if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] < 404)); then
     return 1
 fi
 
+# Set while the file is loaded again (see _dirhop_define).
+_dirhop_again=''
+! declare -F _dirhop_define >/dev/null || _dirhop_again=1
+
 # Sets the caller's _dirhop_argv to the words of the drive list $1, then the arguments that
 # follow.
 _dirhop_args() {
@@ -354,7 +358,8 @@ _dirhop_foreign() {
 # _dirhop_complete_$2 in search order: functions, and in an interactive shell aliases of them
 # that add the word above. When $1 or $1i is already another tool's command and the user did not
 # choose the name ($4 empty), that tool keeps both, the commands are $3 and $3i, and standard
-# error says so (once: not again when an earlier load defined $3).
+# error says so (once: not again when an earlier load defined $3). When $3 or $3i is another
+# tool's too, nothing is defined, and the first load says so.
 _dirhop_define() {
     local _dirhop_name=$1 _dirhop_upper=${2^^}
     if [[ ! $_dirhop_name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
@@ -363,7 +368,7 @@ _dirhop_define() {
     fi
     if [[ -z $4 ]] && { _dirhop_foreign "$1" || _dirhop_foreign "$1i"; }; then
         if _dirhop_foreign "$3" || _dirhop_foreign "$3i"; then
-            builtin printf 'dirhop: %s and %s are commands of other tools, which keep them; set DIRHOP_%s_NAME to name the %s of dirhop\n' \
+            [[ -n $_dirhop_again ]] || builtin printf 'dirhop: %s and %s are commands of other tools, which keep them; set DIRHOP_%s_NAME to name the %s of dirhop\n' \
                 "$1" "$3" "$_dirhop_upper" "$2" >&2
             return 0
         fi
@@ -381,3 +386,4 @@ _dirhop_define() {
 
 _dirhop_define "${DIRHOP_Z_NAME:-z}" z dz "${DIRHOP_Z_NAME-}"
 _dirhop_define "${DIRHOP_Y_NAME:-y}" y dy "${DIRHOP_Y_NAME-}"
+unset _dirhop_again

@@ -12,6 +12,9 @@
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
 # function sees it: quote it (z '*' src).
 
+# Set while the file is loaded again (see __dirhop_define).
+functions -q __dirhop_define; and set -g __dirhop_again 1
+
 # Runs z_subprg with every match or the first one ($argv[1]: all, first), the words of the drive
 # list $argv[2] and the arguments that follow; the path form, its line ended on the screen.
 function __dirhop_run --argument-names matches list
@@ -203,7 +206,8 @@ end
 # jump alone leads (~: the home directory, or /). When $argv[1] or $argv[1]i is already the
 # command of another tool and the user did not choose the name ($argv[6] empty), that tool keeps
 # both, the commands are $argv[5] and $argv[5]i, and standard error says so (once: not again when
-# an earlier load defined $argv[5]).
+# an earlier load defined $argv[5]). When $argv[5] or $argv[5]i belongs to another tool too,
+# nothing is defined, and the first load says so.
 function __dirhop_define --argument-names name drives default empty other chosen
     if not string match -q -r -- '^[A-Za-z_][A-Za-z0-9_]*$' $name
         builtin printf 'dirhop: %s is not a name for a function\n' $name >&2
@@ -215,7 +219,7 @@ function __dirhop_define --argument-names name drives default empty other chosen
             __dirhop_foreign $name; or __dirhop_foreign {$name}i
         end
         if __dirhop_foreign $other; or __dirhop_foreign {$other}i
-            builtin printf 'dirhop: %s and %s are commands of other tools, which keep them; set %s to name the %s of dirhop\n' $name $other $setting $jump >&2
+            set -q __dirhop_again; or builtin printf 'dirhop: %s and %s are commands of other tools, which keep them; set %s to name the %s of dirhop\n' $name $other $setting $jump >&2
             return 0
         end
         functions -q -- $other
@@ -245,3 +249,4 @@ set -l __dirhop_y y
 test -n "$DIRHOP_Y_NAME"; and set __dirhop_y $DIRHOP_Y_NAME
 __dirhop_define $__dirhop_z DIRHOP_Z_DRIVES 'h: c:' '~' dz "$DIRHOP_Z_NAME"
 __dirhop_define $__dirhop_y DIRHOP_Y_DRIVES c: / dy "$DIRHOP_Y_NAME"
+set -e __dirhop_again

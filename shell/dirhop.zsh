@@ -18,6 +18,9 @@
 # user's. It holds no single quote.
 \builtin emulate zsh -o no_aliases -c '
 
+# Set while the file is loaded again (see _dirhop_define).
+typeset -g _dirhop_again=${+functions[_dirhop_define]}
+
 # Sets the caller s array reply to the words of the drive list $1, then the arguments that
 # follow.
 _dirhop_args() {
@@ -197,7 +200,8 @@ _dirhop_foreign() {
 # unexpanded, with the completion _dirhop_complete_$2 when the completion system is loaded. When
 # $1 or $1i is already the command of another tool and the user did not choose the name ($4 empty),
 # that tool keeps both, the commands are $3 and $3i, and standard error says so (once: not again
-# when an earlier load defined $3).
+# when an earlier load defined $3). When $3 or $3i belongs to another tool too, nothing is
+# defined, and the first load says so.
 _dirhop_define() {
     local name=$1 upper=${(U)2}
     if [[ ! $name =~ "^[A-Za-z_][A-Za-z0-9_]*$" ]]; then
@@ -206,7 +210,7 @@ _dirhop_define() {
     fi
     if [[ -z $4 ]] && { _dirhop_foreign $1 || _dirhop_foreign ${1}i }; then
         if _dirhop_foreign $3 || _dirhop_foreign ${3}i; then
-            builtin print -r -- "dirhop: $1 and $3 are commands of other tools, which keep them; set DIRHOP_${upper}_NAME to name the $2 of dirhop" >&2
+            (( _dirhop_again )) || builtin print -r -- "dirhop: $1 and $3 are commands of other tools, which keep them; set DIRHOP_${upper}_NAME to name the $2 of dirhop" >&2
             return 0
         fi
         (( $+functions[$3] )) ||
@@ -224,4 +228,5 @@ _dirhop_define() {
 
 _dirhop_define "${DIRHOP_Z_NAME:-z}" z dz "${DIRHOP_Z_NAME-}"
 _dirhop_define "${DIRHOP_Y_NAME:-y}" y dy "${DIRHOP_Y_NAME-}"
+unset _dirhop_again
 '

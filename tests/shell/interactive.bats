@@ -475,6 +475,34 @@ teardown_tmux() {
   [ "$failed" -eq 0 ]
 }
 
+@test "** typed as it is: bash puts its glob settings back after Ctrl-C of the search; fish says to quote it" {
+  case $DIRHOP_TEST_SHELL in bash | fish) ;; *) skip "zsh takes ** through noglob; these rows are bash's and fish's" ;; esac
+  mkdir -p "$T/tree/abc/sub1"
+  touch "$T/tree/file1"
+  tmux_shell
+  tmux_type "cd $T/tree" Enter
+  if [ "$DIRHOP_TEST_SHELL" = bash ]; then
+    # A search that lasts until Ctrl-C ends it.
+    printf '#!/bin/sh\n: >"%s/started"\nexec sleep 60\n' "$T" >"$T/slow"
+    chmod +x "$T/slow"
+    tmux_type "shopt -s dotglob; DIRHOP_Z_SUBPRG=$T/slow z .ab ** sub1" Enter
+    local i
+    for i in $(seq 100); do [ -e "$T/started" ] && break; sleep 0.1; done
+    [ -e "$T/started" ] || { tmux_screen; teardown_tmux; return 1; }
+    tmux_type C-c
+    tmux_wait_prompt || { teardown_tmux; return 1; }
+    tmux_type 'echo "state: $(shopt -p dotglob) ${GLOBIGNORE-unset}" *' Enter
+    tmux_wait "state: shopt -s dotglob unset abc file1" || { teardown_tmux; return 1; }
+  else
+    # fish expands ** into the names here (abc/sub1 among them) before z sees it.
+    tmux_type "z .ab ** sub1" Enter
+    tmux_wait "quote them, as in z proj '**' src" || { teardown_tmux; return 1; }
+    tmux_type "z .ab '**' sub1; s 1" Enter
+    [ "$(tmux_pwd 1)" = "$T/tree/abc/sub1" ] || { teardown_tmux; return 1; }
+  fi
+  teardown_tmux
+}
+
 @test "the numbered menu on a terminal: Ctrl-C returns 1, a name of bytes that are no characters shows" {
   case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "zi is defined for bash, zsh and fish" ;; esac
   local high=$'\x80\xfe\xff'
