@@ -10,10 +10,12 @@
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 #   DIRHOP_FZF_OPTS  options of its own for fzf, after those of zi
 # z alone changes to the home directory, y alone to /; z - to the previous directory; one
-# argument that is ".", ".." or holds a "/" and names a directory is changed to with cd. Every
-# other command line is a search (with DIRHOP_GLOBSTAR=1 and DIRHOP_INTERACTIVE=1, so the
-# program takes the drive defaults itself). bash expands * before a function sees it: quote it
-# (z '*' src, z '**' src).
+# argument that is ".", ".." or holds a "/" and names a directory is changed to with cd, and so is
+# the last of several that starts with "/", "./" or "../" (what completion puts in). Every other
+# command line is a search (with DIRHOP_GLOBSTAR=1 and DIRHOP_INTERACTIVE=1, so the program takes
+# the drive defaults itself). Where another tool's z (or zi) is defined already, it stays, and
+# these are dz and dzi (dy and dyi for y), said once. In an interactive shell the commands are
+# aliases that keep * and ** as typed (z proj ** src); elsewhere quote them (z proj '**' src).
 
 # Older bash lacks "local -", "mapfile -d" and "complete -o nosort": define nothing there.
 if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] < 404)); then

@@ -10,7 +10,8 @@
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
-# function sees it: quote it (z '*' src).
+# function sees it: quote it (z '*' src, z '**' src). Where another tool's z (or zi) is defined
+# already, it stays, and these are dz and dzi (dy and dyi for y), said once.
 
 # Set while the file is loaded again (see __dirhop_define).
 functions -q __dirhop_define; and set -g __dirhop_again 1
