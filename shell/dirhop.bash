@@ -39,30 +39,31 @@ _dirhop_args() {
     _dirhop_argv+=("$@")
 }
 
-# The forms that name a place rather than a search, for a jump whose empty command line leads to
-# $1 (the home directory, or / when $1 is /): none, "-", "--help", one argument that is ".", ".."
-# or holds a "/" and names a directory, or several whose last is a path that starts with "/",
-# "./" or "../" and names a directory (what completion puts in place of the word a search found;
-# an unquoted ** of fish or a script gives none of these). Changes there with cd (shows the
-# help) and returns its status; returns 200 when the arguments that follow $1 are a search.
-_dirhop_reflex() {
+# Changes to the last argument when it is a path as completion puts it in, naming a directory:
+# the only argument, holding a "/", or the last of several, starting with "/", "./" or "../" (an
+# unquoted ** of fish or a script gives none of these). Returns cd's status, or 200.
+_dirhop_to_path() {
     local _dirhop_path=${!#}
-    case $#:${2-} in
-    1:) if [[ $1 == / ]]; then builtin cd / || return; else builtin cd || return; fi
-        return ;;
-    2:-) builtin cd - || return
-        return ;;
-    2:--help) command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
-        return ;;
-    2:. | 2:..) builtin cd -- "./$2" || return
-        return ;;
-    2:*/*) ;;
-    2:*) return 200 ;;
-    *) [[ $_dirhop_path == /* || $_dirhop_path == ./* || $_dirhop_path == ../* ]] || return 200 ;;
+    case $#:$_dirhop_path in
+    1:*/* | *:/* | *:./* | *:../*) [[ -d $_dirhop_path ]] || return 200 ;;
+    *) return 200 ;;
     esac
-    [[ -d $_dirhop_path ]] || return 200
     # A relative name is taken from here: CDPATH leads elsewhere.
     if [[ $_dirhop_path == /* ]]; then builtin cd -- "$_dirhop_path" || return; else builtin cd -- "./$_dirhop_path" || return; fi
+}
+
+# The forms that name a place rather than a search, for a jump whose empty command line leads to
+# $1 (the home directory, or / when $1 is /): none, "-", "--help", one argument that is "." or
+# "..", or a path (_dirhop_to_path). Changes there with cd (shows the help) and returns its
+# status; returns 200 when the arguments that follow $1 are a search.
+_dirhop_reflex() {
+    case $#:${2-} in
+    1:) if [[ $1 == / ]]; then builtin cd / || return; else builtin cd || return; fi ;;
+    2:-) builtin cd - || return ;;
+    2:--help) command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help ;;
+    2:. | 2:..) builtin cd -- "./$2" || return ;;
+    *) _dirhop_to_path "${@:2}" ;;
+    esac
 }
 
 # Runs z_subprg with the drive list $1 and the arguments that follow $2, and changes to the
@@ -152,6 +153,12 @@ _dirhop_choose() {
     local _dirhop_dir="" _dirhop_fzf=${DIRHOP_FZF-fzf} _dirhop_cancel=""
     local -a _dirhop_argv _dirhop_list
     [[ $# -ne 2 || $2 != --help ]] || { command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help; return; }
+    # A path, as completion puts it in: that directory, nothing to choose.
+    if (($# >= 2)); then
+        _dirhop_to_path "${@:2}" || _dirhop_cancel=$?
+        [[ $_dirhop_cancel == 200 ]] || return "${_dirhop_cancel:-0}"
+        _dirhop_cancel=''
+    fi
     _dirhop_args "$@"
     mapfile -d '' -t _dirhop_list < <(_dirhop_matches)
     ((${#_dirhop_list[@]})) || return 1

@@ -105,6 +105,19 @@ function __dirhop_choose
         __dirhop_reflex / --help
         return
     end
+    # A path, as completion puts it in: that directory, nothing to choose.
+    if set -q argv[2]; and test -d "$argv[-1]"
+        if string match -q -r -- '^\.{0,2}/' $argv[-1]; or begin
+                not set -q argv[3]; and string match -q -- '*/*' $argv[-1]
+            end
+            if string match -q -- '/*' $argv[-1]
+                __dirhop_cd $argv[-1]
+            else
+                __dirhop_cd ./$argv[-1]
+            end
+            return
+        end
+    end
     set -l fzf fzf
     set -q DIRHOP_FZF; and set fzf "$DIRHOP_FZF"
     # string split0, not read -z in a loop, which loses the bytes of a name that are no

@@ -31,11 +31,22 @@ _dirhop_args() {
     reply=(${=1} "${@[2,-1]}")
 }
 
+# Changes to the last argument when it is a path as completion puts it in, naming a directory:
+# the only argument, holding a "/", or the last of several, starting with "/", "./" or "../".
+# Returns cd s status, or 200.
+_dirhop_to_path() {
+    if [[ ( ( $# == 1 && $1 == */* ) || ${@[-1]} == (/|./|../)* ) && -d ${@[-1]} ]]; then
+        # A relative name is taken from here: cdpath leads elsewhere.
+        if [[ ${@[-1]} == /* ]]; then builtin cd -- "${@[-1]}"; else builtin cd -- "./${@[-1]}"; fi
+    else
+        return 200
+    fi
+}
+
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
-# $1 (the home directory, or / when $1 is /): none, "-", "--help", one argument that is ".", ".."
-# or holds a "/" and names a directory, or several whose last is a path that starts with "/",
-# "./" or "../" and names a directory (what completion puts in place of the word a search found). Changes there with cd (shows the
-# help) and returns its status; returns 200 when the arguments that follow $1 are a search.
+# $1 (the home directory, or / when $1 is /): none, "-", "--help", one argument that is "." or
+# "..", or a path (_dirhop_to_path). Changes there with cd (shows the help) and returns its
+# status; returns 200 when the arguments that follow $1 are a search.
 _dirhop_reflex() {
     if (( $# == 1 )); then
         if [[ $1 == / ]]; then builtin cd /; else builtin cd; fi
@@ -45,11 +56,8 @@ _dirhop_reflex() {
         command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
     elif (( $# == 2 )) && [[ $2 == . || $2 == .. ]]; then
         builtin cd -- "./$2"
-    elif [[ ( ( $# == 2 && $2 == */* ) || ${@[-1]} == (/|./|../)* ) && -d ${@[-1]} ]]; then
-        # A relative name is taken from here: cdpath leads elsewhere.
-        if [[ ${@[-1]} == /* ]]; then builtin cd -- "${@[-1]}"; else builtin cd -- "./${@[-1]}"; fi
     else
-        return 200
+        _dirhop_to_path "${@[2,-1]}"
     fi
 }
 
@@ -121,6 +129,12 @@ _dirhop_choose() {
     if (( $# == 2 )) && [[ $2 == --help ]]; then
         command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
         return
+    fi
+    # A path, as completion puts it in: that directory, nothing to choose.
+    if (( $# >= 2 )); then
+        local st=0
+        _dirhop_to_path "${@[2,-1]}" || st=$?
+        (( st == 200 )) || return $st
     fi
     _dirhop_args "$@"
     list=(${(0)"$(_dirhop_matches)"})
