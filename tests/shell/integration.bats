@@ -839,13 +839,16 @@ held_status() {
     "$T/w|z|.li de|$T/w/lib/deep"
   )
   # Several words whose last is a path from /, ./ or ../ (what completion puts in for the word a
-  # search found) go there (bash, zsh and fish); a/b from an unquoted ** is no such path.
+  # search found) go there (bash, zsh and fish), for zi too, with nothing to choose; a/b from an
+  # unquoted ** is no such path.
   if [ "$FAMILY" != nu ]; then
     cases+=(
       "$T/w|z|li $T/w/lib/deep|$T/w/lib/deep"
       "$T/w/sub|z|x y ../lib/deep|$T/w/lib/deep"
       "$T/w|z|.su ./sub/lib|$T/w/sub/lib"
       "$T/w/sub|y|lib ~/projects/x|$T/home/projects/x"
+      "$T/w|zi|li $T/w/lib/deep|$T/w/lib/deep"
+      "$T/w/sub|zi|../lib|$T/w/lib"
     )
   fi
   local c start func args want failed=0 n=0
