@@ -700,7 +700,7 @@ nothing_left() {
 cd \"\$START\"; shopt -u dotglob nullglob failglob globstar; unset GLOBIGNORE; $set
 before=\"\$BASHOPTS \${GLOBIGNORE-unset}\"
 $cmd
-after=\"\$BASHOPTS \${GLOBIGNORE-unset}\"
+after=\"\$BASHOPTS \${GLOBIGNORE-unset}\${_dirhop_glob+ left behind}\${_dirhop_globs+ left behind}\"
 printf '%s|%s|%s\n' \"\$PWD\" \"\$before\" \"\$after\""
   done
   printf '%s\n' "$code" >"$T/.glob"
