@@ -99,7 +99,16 @@ int PosixMemoryFile::openLocked(int flags, int lock, int& dir) {
 bool PosixMemoryFile::append(std::string_view record) {
   int dir = -1;
   int fd = openLocked(O_WRONLY | O_APPEND, LOCK_SH, dir);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A rewrite held the lock too long (stopped, or a machine under load): the visit goes in
+    // without it, as a shell's does, and the rewrite copies it over after its rename.
+    dir = openPrivateFolder(folder_, true);
+    fd = dir < 0 ? -1 : openPrivateFile(dir, kFileName, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) {
+      if (dir >= 0) close(dir);
+      return false;
+    }
+  }
   close(dir);
   bool done = writeWhole(fd, record);
   close(fd);
@@ -113,8 +122,9 @@ bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view t
   std::string text = readAll(fd, kMostBytes + 1);
   std::string temporary = std::string(kFileName) + ".new" + std::to_string(getpid());
   int out = openPrivateFile(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-  bool done = out >= 0 && text.size() <= kMostBytes && writeWhole(out, change(text)) &&
-              fsync(out) == 0;
+  // No fsync: the lock is held for as short a time as can be, and a file cut short by a crash is
+  // read as a damaged memory, which changes no jump.
+  bool done = out >= 0 && text.size() <= kMostBytes && writeWhole(out, change(text));
   if (out >= 0) close(out);
   done = done && renameat(dir, temporary.c_str(), dir, kFileName) == 0;
   if (!done) {

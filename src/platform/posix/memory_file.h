@@ -5,8 +5,8 @@
 // of runs and shells that jump at once never mix. A rewrite takes the lock (flock, waited for at
 // most kLockWait), writes the new text to a file of its own beside it and renames that into
 // place; an append by this program holds a shared lock and goes to the file the name leads to
-// once it holds it, so none is lost; what a shell appended without a lock while a rewrite read
-// the file is copied over after the rename.
+// once it holds it, so none is lost; what a shell (or this program, past the wait) appended
+// without the lock while a rewrite read the file is copied over after the rename.
 #pragma once
 
 #include <chrono>
