@@ -92,7 +92,8 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   s.resultsFound = 0;
   s.screenLineOpen = false;
   s.notedPaths.clear();
-  if (int code = 0; s.memory != nullptr && s.memory->answer(s, fs, console, results, startPath, code)) {
+  // What the memory of visits answers, before any search (see jump_memory.h).
+  if (int code = 0; s.memory && s.memory->answer(s, fs, console, results, startPath, code)) {
     return code;
   }
   if (s.driveInUse() && !selectDrive(s, fs, console)) return 1;

@@ -54,7 +54,8 @@ void forEachRecord(std::string_view text, Take take) {
 int rarity(char c) {
   static constexpr std::string_view kCommonFirst = "eaitsornlcdumhpgfbyvwkxjqz";
   std::size_t at = kCommonFirst.find(foldCase(c));
-  return at == std::string_view::npos ? static_cast<int>(kCommonFirst.size()) : static_cast<int>(at);
+  return at == std::string_view::npos ? static_cast<int>(kCommonFirst.size())
+                                      : static_cast<int>(at);
 }
 
 // Calls `take` with each record of `text` (its NUL included) whose last name holds `word`
@@ -262,7 +263,8 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
   const std::vector<std::string>& words = s.query.abbrevs;
   if (words.size() >= kMostSpanningAbbrevs) return false;  // beyond what a pattern can follow
   levelWords_ = words;
-  if (!s.spanLevels) std::replace(levelWords_.begin(), levelWords_.end(), std::string(kSpanning), std::string("*"));
+  if (!s.spanLevels)
+    std::replace(levelWords_.begin(), levelWords_.end(), std::string(kSpanning), std::string("*"));
   anyDepthWords_.clear();
   if (anyDepth_ && 2 * words.size() <= kMostSpanningAbbrevs) {
     for (const std::string& word : words) {
@@ -470,8 +472,8 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
     auto [after, error] = std::from_chars(line.data(), line.data() + line.size(), score);
     line.remove_prefix(static_cast<std::size_t>(after - line.data()));
     std::size_t path = line.find_first_not_of(" \t");
-    if (error != std::errc() || path == 0 || path == std::string_view::npos ||
-        line[path] != '/' || !(score >= 0.5 && score < 4e9)) {
+    if (error != std::errc() || path == 0 || path == std::string_view::npos || line[path] != '/' ||
+        !(score >= 0.5 && score < 4e9)) {
       ++passed;
       continue;
     }

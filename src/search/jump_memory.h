@@ -6,12 +6,12 @@
 // The file is a sequence of records, each ended by a NUL byte, which no path can hold:
 //   +COUNT TIME PATH   a visit (COUNT 1) appended by a jump, a chooser or a shell
 //   =COUNT TIME PATH   what a rewrite keeps of a directory: its visits summed
-// An appended visit starts with a NUL too, so that a record cut short (a full disk, a crash) stays
-// apart from the next; empty records are passed over. COUNT is a whole number from 1, TIME the seconds since 1970 of the last visit (empty: the time
-// the file last changed, for a shell that cannot tell the time without a process), PATH a full
-// path with any bytes. The records of one path add up, whatever their order. A rewrite begins
-// the file with "#1 SIZE", SIZE the bytes of its records: visits are summed up again once they
-// add a quarter to it.
+// An appended visit starts with a NUL too, so that a record cut short (a full disk, a crash)
+// stays apart from the next; empty records are passed over. COUNT is a whole number from 1, TIME
+// the seconds since 1970 of the last visit (empty: the time the file last changed, for a shell
+// that cannot tell the time without a process), PATH a full path with any bytes. The records of
+// one path add up, whatever their order. A rewrite begins the file with "#1 SIZE", SIZE the bytes
+// of its records: visits are summed up again once they add a quarter to it.
 #pragma once
 
 #include <cstdint>
@@ -128,7 +128,7 @@ class JumpMemory {
   bool anyDepth_;
   bool noted_ = false;
   bool damaged_ = false;
-  bool read_ = false;      // read, or absent: a memory the run may write
+  bool read_ = false;         // read, or absent: a memory the run may write
   std::int64_t changed_ = 0;  // when the file last changed, as read
   std::size_t listed_ = 0;
   std::string_view text_;  // the file as read

@@ -79,8 +79,8 @@ TEST(MemoryRecordTest, ReadsEachFormAndPassesOverTheRest) {
       {"a visit", "+1 1700 /a b\0"s, RecordRead::kRecord, '+', 1, 1700, true, "/a b"},
       {"kept", "=12 5 /x\ny\0"s, RecordRead::kRecord, '=', 12, 5, true, "/x\ny"},
       {"no time (fish)", "+1  /a\0"s, RecordRead::kRecord, '+', 1, 0, false, "/a"},
-      {"after the NUL of an append and a header", "\0#1 9\0+1 2 /c\0"s,
-       RecordRead::kRecord, '+', 1, 2, true, "/c"},
+      {"after the NUL of an append and a header", "\0#1 9\0+1 2 /c\0"s, RecordRead::kRecord, '+', 1,
+       2, true, "/c"},
       {"no NUL yet: a write arriving", "+1 2 /a", RecordRead::kEnd, 0, 0, 0, false, ""},
       {"another kind", "x1 2 /a\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
       {"a count of 0", "+0 2 /a\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
@@ -114,8 +114,8 @@ TEST(MemoryRecordTest, WeighsVisitsByHowLongAgoTheLastWas) {
 }
 
 TEST(MemoryRecordTest, RecordsOfOnePathAddUpAndTheLatestTimeStands) {
-  std::string text = visit("/a", 100, 2) + appendedVisit(kNow - 5, "/b") + appendedVisit(kNow, "/a") +
-                     "+1  /b\0"s + "garbage"s + "\0"s;
+  std::string text = visit("/a", 100, 2) + appendedVisit(kNow - 5, "/b") +
+                     appendedVisit(kNow, "/a") + "+1  /b\0"s + "garbage"s + "\0"s;
   bool damaged = false;
   std::vector<Remembered> entries = rememberedIn(text, kNow - 1, damaged);
   EXPECT_TRUE(damaged);
@@ -182,7 +182,11 @@ TEST_F(JumpMemoryTest, TheMostFrecentRememberedMatchAnswersAheadOfTheLiveSearch)
 }
 
 TEST_F(JumpMemoryTest, TheLastWordMustHoldTheLastNameInAnyCaseWhereverItsRarestByteIs) {
-  fs.dir("C:\\x\\TAX").dir("C:\\tax\\b").dir("C:\\q\\taxes").dir("C:\\tx\\a").dir("C:\\mix\\sYntax");
+  fs.dir("C:\\x\\TAX")
+      .dir("C:\\tax\\b")
+      .dir("C:\\q\\taxes")
+      .dir("C:\\tx\\a")
+      .dir("C:\\mix\\sYntax");
   file.text = visit("/tax/b") + visit("/tx/a") + visit("/x/TAX", 99) + visit("/mix/sYntax", 99, 2) +
               visit("/q/taxes", 99, 3) + "=1 1 /cut/tax"s;
   std::vector<std::string> listed = jump({"**", "tax"}, true);
