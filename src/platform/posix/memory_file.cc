@@ -65,7 +65,9 @@ MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& ch
   if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kMostBytes) {
     // What is appended meanwhile is the next run's.
     std::size_t size = static_cast<std::size_t>(st.st_size);
-    void* at = size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    // Populated at once: one call instead of a fault for every few pages.
+    void* at =
+        size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (at != MAP_FAILED) {
       mapped_ = at;
       mappedSize_ = size;

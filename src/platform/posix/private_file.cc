@@ -30,8 +30,11 @@ int openPrivateFolder(const std::string& folder, bool create) {
     errno = ENOENT;
     return -1;
   }
-  if (create) makeFolders(folder);
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0 && errno == ENOENT && create) {
+    makeFolders(folder);
+    dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
   if (dir < 0) return -1;
   struct stat st;
   if (fstat(dir, &st) != 0 || !ownAndClosed(st)) {
