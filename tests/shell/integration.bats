@@ -835,27 +835,70 @@ held_status() {
   pwd_is "$T"
 }
 
-@test "nushell: completion offers names in search order with their place; zi picks, or fails with 1" {
+@test "nushell: completion completes the word being typed, as the jump reads the words; zi picks, or fails with 1" {
   [ "$FAMILY" = nu ] || skip "this row is nushell's"
-  mkdir -p "$HOME/projects/src" "$HOME/projects/srv" "$HOME/w/tests" "$T/tree/abc"
+  local esc=$'e\e[31mred'
+  mkdir -p "$HOME/projects/src" "$HOME/projects/srv" "$HOME/projects/my src/sub" "$HOME/proj2/src" \
+    "$HOME/w/tests" "$HOME/w/.hid" "$HOME/esc/$esc" "$T/tree/abc"
   printf 'source %s\n' "'$FILE'" >"$T/.comp.nu"
   cat >>"$T/.comp.nu" <<'NU'
 def main [] {
   cd $env.START
-  for line in ["z projects sr" "z h:" "z .te" "zi projects sr"] {
-    let r = (dirhop complete z $line)
-    print ($r | get -o completions | default [] | each {|c| $"($c.value)=($c.description)" } | str join ",")
-  }
+  print (version).minor
   print ((dirhop complete z "z projects sr").options | to nuon)
+  for line in (open $env.DIRHOP_TEST_LINES | lines) {
+    let r = (dirhop complete z $line)
+    print ($r | get -o completions | default [] | each {|c|
+      let span = (if "span" in $c { $"@($c.span.start)-($c.span.end)" } else { "" })
+      $"($c.value)=($c.description? | default '')($span)"
+    } | str join ",")
+  }
 }
 NU
+  # the line up to the cursor | what is offered: value=place, @start-end when it replaces the
+  # words from byte start to end (nushell 0.109 and later; left out before)
+  local cases=(
+    "z projects sr|src=~/projects,srv=~/projects,'my src'=~/projects"
+    "zi projects sr|src=~/projects,srv=~/projects,'my src'=~/projects"
+    "z projects 'my src' s|sub=~/projects/my src"
+    "z \"my src\" s|"
+    "z projects \"my src\" |sub=~/projects/my src"
+    "z w |tests=~/w"
+    "z w  |tests=~/w"
+    "z h:|"
+    "z .te|.tests=~/w"
+    "z pro src|src=~/proj2,SPAN~/projects/src=~/projects@2-9,'my src'=~/projects"
+    "z esc |\"e\\u{1b}[31mred\"=~/esc"
+    "z ~/pro|~/proj2/=,~/projects/="
+    "z ~/w/|~/w/tests/="
+    "z ~/w/.|~/w/.hid/="
+    "z ../pro|../proj2/=,../projects/="
+    "z ~|~/="
+  )
+  local c line want lines=() wants=() minor
+  for c in "${cases[@]}"; do
+    lines+=("${c%%|*}")
+  done
+  printf '%s\n' "${lines[@]}" >"$T/.lines"
   local out
-  out=$(START=$HOME/w "${SHELL_CMD[@]}" "$T/.comp.nu" 2>"$OUT/screen")
-  [ "$out" = "src=~/projects,srv=~/projects
-
-.tests=~/w
-src=~/projects,srv=~/projects
-{sort: false, case_sensitive: false, completion_algorithm: substring}" ] || { echo "$out"; cat "$OUT/screen"; return 1; }
+  out=$(DIRHOP_Z_DRIVES=h: DIRHOP_TEST_LINES=$T/.lines START=$HOME/w "${SHELL_CMD[@]}" "$T/.comp.nu" 2>"$OUT/screen") || { echo "$out"; cat "$OUT/screen"; return 1; }
+  minor=$(sed -n 1p <<<"$out")
+  [ "$(sed -n 2p <<<"$out")" = "{sort: false, case_sensitive: false, completion_algorithm: substring, filter: false}" ]
+  local n=2 failed=0 got
+  for c in "${cases[@]}"; do
+    want=${c#*|}
+    # Before 0.109 nushell replaces the word only: a name that leads elsewhere is left out.
+    if [ "$minor" -ge 109 ]; then want=${want//SPAN/}; else want=$(sed 's/,SPAN[^,]*//g' <<<"$want"); fi
+    n=$((n + 1))
+    got=$(sed -n "${n}p" <<<"$out")
+    [ "$got" = "$want" ] || { echo "[${c%%|*}]: $got, not $want"; failed=1; }
+  done
+  # The first level after "z " (in the order the system lists it).
+  printf 'z \n' >"$T/.lines"
+  out=$(DIRHOP_Z_DRIVES=h: DIRHOP_TEST_LINES=$T/.lines START=$HOME/w "${SHELL_CMD[@]}" "$T/.comp.nu" 2>"$OUT/screen")
+  got=$(sed -n 3p <<<"$out" | tr , '\n' | sort | tr '\n' ,)
+  [ "$got" = "esc=~,other=~,proj2=~,projects=~,w=~," ] || [ "$got" = "esc=~,proj2=~,projects=~,w=~," ] || { echo "z: $got"; failed=1; }
+  [ "$failed" -eq 0 ]
 
   # zi: a single match is taken at once; none at all fails with 1 and stays.
   export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/tree
@@ -863,6 +906,46 @@ src=~/projects,srv=~/projects
   [ "$status_" = 0 ] && pwd_is "$T/tree/abc"
   run_in "$T" zi zzz
   [ "$status_" = 1 ] && pwd_is "$T"
+}
+
+@test "nushell: z ~ and z ~/x as nushell passes them, .. as its cd reads it, * from a script" {
+  [ "$FAMILY" = nu ] || skip "this table is nushell's"
+  mkdir -p "$T/home/projects" "$T/real/inside/sub" "$T/w/ab/sub1" "$T/w/lib"
+  ln -s "$T/real/inside" "$T/w/link"
+  touch "$T/w/file1" "$T/w/file2"
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/w
+  # start | function | arguments (blank-separated, as nushell passes them: ~ unexpanded) | where
+  # $PWD ends
+  local cases=(
+    "$T/w|z|~|$T/home"
+    "$T/w|z|~/projects|$T/home/projects"
+    "$T/w|zi|~/projects|$T/home/projects"
+    "$T/w/link|z|..|$T/w"
+    "$T/w/link/sub|z|../..|$T/w"
+    "$T/w/link|z|../lib|$T/w/lib"
+    "$T/w|z|.ab *|$T/w/ab/sub1"
+    "$T/w|z|.ab ** sub|$T/w/ab/sub1"
+  )
+  local c start func args want failed=0 n=0
+  # A script's bare * and ** (globs from nushell 0.115 on) reach z_subprg as typed.
+  run_in "$T/w" z .ab '*'
+  [ "$status_" = 0 ] && pwd_is "$T/w/ab/sub1" || { echo "script: $status_ $screen"; failed=1; }
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    local -a argv=()
+    read -r -a argv <<<"$args"
+    row -- "$start" "$func" "${argv[@]}"
+  done
+  run_rows
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    use_row $((n += 1))
+    if [ "$status_" != 0 ] || ! pwd_is "$want"; then
+      echo "case [$c]: status=$status_ pwd=$(cat "$R/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
 }
 
 # ---------------------------------------------------------------------------------------------
