@@ -64,6 +64,8 @@ int search(const EnvironmentLookup& env, const Settings& settings,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
   state.spanLevels = settings.spanLevels;
+  state.anyDepth = settings.anyDepth;
+  state.hiddenLast = settings.hiddenLast;
   state.excluded = settings.excluded;
   state.clock = &clock;
   state.runMs = settings.runMs;

@@ -50,7 +50,8 @@ class InteractiveTest : public testing::BothTraits {};
 DIRHOP_UNDER_BOTH_TRAITS(InteractiveTest);
 
 TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
-  const Env on = {{"DIRHOP_INTERACTIVE", "1"}};
+  // One search: a miss ends the run.
+  const Env on = {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_ANY_DEPTH", "0"}, {"DIRHOP_HIDDEN", "0"}};
   struct Row {
     const char* comment;
     std::vector<std::string> args;
@@ -172,7 +173,8 @@ TEST_P(InteractiveTest, NotesTakeTheLineBackFirst) {
   FakeFileSystem fs = siblings(posix(), 12, false);
   fs.faultListing("C:\\x10");
   fs.msPerListing = 40;
-  auto r = runProgram(fs, {"c:", "x", "zz"}, {{"DIRHOP_INTERACTIVE", "1"}}, false, true);
+  Env oneSearch = {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_ANY_DEPTH", "0"}, {"DIRHOP_HIDDEN", "0"}};
+  auto r = runProgram(fs, {"c:", "x", "zz"}, oneSearch, false, true);
   std::string skipped = posix() ? "/x10" : "C:\\x10";
   EXPECT_EQ(r.screen, drawn(9) + takenBack(kWidth1) + "dirhop: skipped " + skipped +
                           ": the system reported a fault\n\r" + drawn(12) + takenBack(kWidth10) +
