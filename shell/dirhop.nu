@@ -87,9 +87,10 @@ def "dirhop is dir" [p: string]: nothing -> bool {
     }
 }
 
-# The forms that name a place rather than a search: none, "-", "--help", or one argument that
-# is ".", "..", "~" or holds a "/" and names a directory. Gives where to go (or "--help"), or null
-# for a search.
+# The forms that name a place rather than a search: none, "-", "--help", one argument that is
+# ".", "..", "~" or holds a "/" and names a directory, or several whose last holds a "/" and names
+# a directory (what completion puts in place of a word whose name alone would lead elsewhere).
+# Gives where to go (or "--help"), or null for a search.
 def "dirhop reflex" [empty: string, args: list<string>]: nothing -> any {
     match ($args | length) {
         0 => (dirhop path $empty),
@@ -103,7 +104,10 @@ def "dirhop reflex" [empty: string, args: list<string>]: nothing -> any {
                 null
             }
         }
-        _ => null
+        _ => {
+            let a = ($args | last)
+            if ($a | str contains "/") and (dirhop is dir (dirhop path $a)) { dirhop path $a } else { null }
+        }
     }
 }
 
@@ -278,9 +282,9 @@ def "dirhop complete path" [word: string] {
 # to the cursor, in search order, at most 100, each described by its parent directory (~ for the
 # home directory). A name that the jump would take to that very place is inserted as the word
 # (a first word that starts a relative search keeps its "."); one that would lead elsewhere (an
-# earlier match's name holds it) replaces the words with its path, where nushell lets a completion
-# replace more than the word (0.109 and later), and is left out before. Nothing for a drive
-# argument.
+# earlier match's name holds it) is inserted as its path: in place of all the words where nushell
+# lets a completion replace more than the word (0.109 and later), else of the word, and a jump
+# whose last word is a directory's path goes there. Nothing for a drive argument.
 def "dirhop complete" [variable: string, default: string, context: string] {
     let words = (dirhop words $context | skip 1)
     if ($words | is-empty) { return [] }
@@ -309,8 +313,10 @@ def "dirhop complete" [variable: string, default: string, context: string] {
         } else if $spans {
             { value: (dirhop quoted (dirhop tilde $e.item $home)), display_override: (dirhop shown $name),
               description: $parent, span: { start: $from, end: $end } }
-        } else { null }
-    } | compact | first 100)
+        } else {
+            { value: (dirhop quoted (dirhop tilde $e.item $home)), description: $parent }
+        }
+    } | first 100)
     { options: { sort: false, case_sensitive: false, completion_algorithm: substring, filter: false }, completions: $rows }
 }
 def "dirhop complete z" [context: string] { dirhop complete DIRHOP_Z_DRIVES "h: c:" $context }

@@ -483,9 +483,8 @@ run_rows() {
     words=()
   fi
   if [ "$FAMILY" = tcsh ] && [ "$screens" = 1 ]; then
-    # z in tcsh truncates a screen that is a file (its --help line's >! /dev/stderr is opened
-    # even when not written to), marks and all: for the screens, a shell per row, each row's
-    # screen a file of its own. Without, one shell (and one after each failed jump), no screens.
+    # tcsh's loop writes no marks: for the screens, a shell per row, each row's screen a file of
+    # its own. Without, one shell (and one after each failed jump), no screens.
     local i=0 len
     for ((n = 1; n <= ROW_COUNT; n++)); do
       len=$((4 + 2 * ROWS[i + 3]))
@@ -856,7 +855,7 @@ def main [] {
 }
 NU
   # the line up to the cursor | what is offered: value=place, @start-end when it replaces the
-  # words from byte start to end (nushell 0.109 and later; left out before)
+  # words from byte start to end (nushell 0.109 and later; before, the path replaces the word)
   local cases=(
     "z projects sr|src=~/projects,srv=~/projects,'my src'=~/projects"
     "zi projects sr|src=~/projects,srv=~/projects,'my src'=~/projects"
@@ -887,8 +886,8 @@ NU
   local n=2 failed=0 got
   for c in "${cases[@]}"; do
     want=${c#*|}
-    # Before 0.109 nushell replaces the word only: a name that leads elsewhere is left out.
-    if [ "$minor" -ge 109 ]; then want=${want//SPAN/}; else want=$(sed 's/,SPAN[^,]*//g' <<<"$want"); fi
+    # Before 0.109 nushell replaces the word only.
+    if [ "$minor" -ge 109 ]; then want=${want//SPAN/}; else want=$(sed 's/SPAN//g; s/@[0-9-]*//g' <<<"$want"); fi
     n=$((n + 1))
     got=$(sed -n "${n}p" <<<"$out")
     [ "$got" = "$want" ] || { echo "[${c%%|*}]: $got, not $want"; failed=1; }
@@ -920,6 +919,7 @@ NU
     "$T/w|z|~|$T/home"
     "$T/w|z|~/projects|$T/home/projects"
     "$T/w|zi|~/projects|$T/home/projects"
+    "$T/w|z|pro sr $T/home/projects|$T/home/projects"
     "$T/w/link|z|..|$T/w"
     "$T/w/link/sub|z|../..|$T/w"
     "$T/w/link|z|../lib|$T/w/lib"
@@ -1096,5 +1096,26 @@ hostile_row() {
   local ran
   ran=$(find "$T" -name marker)
   [ -z "$ran" ] || { echo "ran: $ran"; failed=1; }
+  [ "$failed" -eq 0 ]
+}
+
+@test "tcsh: a file that standard error is appended to keeps what it holds" {
+  [ "$FAMILY" = tcsh ] || skip "this table is tcsh's"
+  mkdir -p "$T/tree/abc"
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/tree
+  # the line | what the log holds after it (beyond its first line, which stays)
+  local cases=("z --help 2>>log|DIRHOP_" "z abc 2>>log|" "z zzz 2>>log|Sorry")
+  local c line want failed=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r line want <<<"$c"
+    printf 'kept\n' >"$T/log"
+    # The shell's standard error is appended to the log, as after (z ...) >>& log.
+    printf 'source $FILE\ncd $START\n%s\n' "${line% 2>>log}" >"$T/.log.csh"
+    START=$T FILE=$FILE setsid -w "${SHELL_CMD[@]}" "$T/.log.csh" >"$T/stdout" 2>>"$T/log" </dev/null || :
+    if [ "$(head -n 1 "$T/log")" != kept ] || { [ -n "$want" ] && ! grep -q "$want" "$T/log" "$T/stdout"; }; then
+      echo "[$line]: $(cat "$T/log")"
+      failed=1
+    fi
+  done
   [ "$failed" -eq 0 ]
 }

@@ -510,16 +510,16 @@ tmux_select() {
   [ "$(tmux_pwd 3)" = "$HOME/projects/my src" ] || { teardown_tmux; return 1; }
   [ "$(tmux -L "$TMUX_SOCK" display-message -p '#{pane_title}')" = clean ] || { tmux_screen; teardown_tmux; return 1; }
   # A name that leads elsewhere than the place shown beside it (src, first found in proj2)
-  # becomes the path of that place (nushell 0.109 on; left out before).
-  if [ "$("${SHELL_CMD[@]}" -c '(version).minor')" -ge 109 ]; then
-    tmux_type "cd $T" Enter "z pro src" Tab
-    tmux_wait "~/proj2" || { teardown_tmux; return 1; }
-    tmux_select "~/projects" || { teardown_tmux; return 1; }
-    tmux_type Enter
-    tmux_wait "z ~/projects/src" || { teardown_tmux; return 1; }
-    tmux_type "; s 4" Enter
-    [ "$(tmux_pwd 4)" = "$HOME/projects/src" ] || { teardown_tmux; return 1; }
-  fi
+  # becomes the path of that place: the line's words (nushell 0.109 on), or the word.
+  local line="z ~/projects/src"
+  [ "$("${SHELL_CMD[@]}" -c '(version).minor')" -ge 109 ] || line="z pro ~/projects/src"
+  tmux_type "cd $T" Enter "z pro src" Tab
+  tmux_wait "~/proj2" || { teardown_tmux; return 1; }
+  tmux_select "~/projects" || { teardown_tmux; return 1; }
+  tmux_type Enter
+  tmux_wait "$line" || { teardown_tmux; return 1; }
+  tmux_type "; s 4" Enter
+  [ "$(tmux_pwd 4)" = "$HOME/projects/src" ] || { teardown_tmux; return 1; }
   # zi: fzf draws on the terminal; Enter takes the first match.
   if command -v fzf >/dev/null; then
     tmux_type "cd $T" Enter "zi projects sr" Enter
