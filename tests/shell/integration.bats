@@ -1119,3 +1119,46 @@ hostile_row() {
   done
   [ "$failed" -eq 0 ]
 }
+
+@test "another tool's z: it keeps it, and dirhop's is dz, said once; both taken, none is defined" {
+  case $DIRHOP_TEST_SHELL in
+    dash | ksh | mksh | yash | busybox | posh | tcsh | xonsh) ;;
+    *) skip "$DIRHOP_TEST_SHELL: in its own rows, or it cannot tell (nushell and elvish)" ;;
+  esac
+  mkdir -p "$T/w/abc"
+  local line want_out want_err failed=0 code
+  for code in other both; do
+    case $FAMILY:$code in
+      sh:other) line='z() { echo other; }' ;;
+      sh:both) line='z() { echo other; }; dz() { echo mine; }' ;;
+      tcsh:other) line='alias z "echo other"' ;;
+      tcsh:both) line='alias z "echo other"; alias dz "echo mine"' ;;
+      xonsh:other) line='aliases["z"] = "echo other"' ;;
+      xonsh:both) line='aliases["z"] = "echo other"; aliases["dz"] = "echo mine"' ;;
+    esac
+    case $FAMILY in
+      sh) printf '%s\n. "$FILE"\n. "$FILE"\ncd "$START"\nz\ndz .ab\nprintf %%s "$PWD" >"$OUT/pwd"\n' "$line" ;;
+      tcsh) printf '%s\nsource $FILE\nsource $FILE\ncd $START\nz\ndz .ab\nprintf %%s $cwd:q >$OUT/pwd\n' "$line" ;;
+      xonsh) printf '%s\nsource $FILE\nsource $FILE\ncd $START\nz\ndz .ab\nopen($OUT + "/pwd", "w").write($PWD)\n' "$line" ;;
+    esac >"$T/.other"
+    rm -f "$OUT"/*
+    START=$T/w FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.other" >"$OUT/stdout" 2>"$OUT/screen" </dev/null || :
+    if [ "$code" = other ]; then
+      want_out=other
+      want_err="dirhop: z stays the command of another tool; dirhop defines its z as dz (DIRHOP_Z_NAME names it)"
+      R=$OUT
+      pwd_is "$T/w/abc" || { echo "$code: pwd $(cat "$OUT/pwd" 2>/dev/null)"; failed=1; }
+    else
+      want_out=$'other\nmine'
+      want_err="dirhop: z and dz are commands of other tools, which keep them; set DIRHOP_Z_NAME to name the z of dirhop"
+      # (loaded twice, said twice: each load finds both taken)
+      want_err=$want_err$'\n'$want_err
+    fi
+    # (an alias of tcsh or xonsh echoes the arguments too)
+    if [ "$(sed 's/ \.ab$//' "$OUT/stdout")" != "$want_out" ] || [ "$(cat "$OUT/screen")" != "$want_err" ]; then
+      echo "$code: stdout [$(cat "$OUT/stdout")] screen [$(cat "$OUT/screen")]"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
+}
