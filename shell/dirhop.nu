@@ -9,9 +9,10 @@
 #   DIRHOP_FZF_OPTS  options of its own for fzf, after those of zi
 # z alone changes to the home directory, y alone to /; z - to the previous directory; one
 # argument that is ".", ".." or holds a "/" and names a directory is changed to with cd. Every
-# other command line is a search. Other names: an alias (alias j = z). A failed search leaves the
+# other command line is a search. Other names: an alias (alias j = dirhop z). A failed search leaves the
 # directory and fails as the program does (LAST_EXIT_CODE is its exit code; a script stops);
-# nothing picked in zi fails with exit code 1.
+# nothing picked in zi fails with exit code 1. Beside another jumper's z (nushell cannot tell which
+# came first: the last definition stays), "alias j = dirhop z" after this file names dirhop's.
 
 # The program to run.
 def "dirhop prog" []: nothing -> string {
@@ -322,19 +323,30 @@ def "dirhop complete" [variable: string, default: string, context: string] {
 def "dirhop complete z" [context: string] { dirhop complete DIRHOP_Z_DRIVES "h: c:" $context }
 def "dirhop complete y" [context: string] { dirhop complete DIRHOP_Y_DRIVES "c:" $context }
 
+# The commands under names no other file takes ("alias j = dirhop z" keeps dirhop's z beside
+# another jumper's, which nushell cannot tell: the last definition of z is the one that stays).
 # Changes to the directory that the abbreviations name: home directory first, then /.
-def --env --wrapped z [...args: string@"dirhop complete z"] {
+def --env --wrapped "dirhop z" [...args: string@"dirhop complete z"] {
     dirhop jump (dirhop drives DIRHOP_Z_DRIVES "h: c:") "~" $args
 }
 # Changes to the directory that the abbreviations name, searched from /.
-def --env --wrapped y [...args: string@"dirhop complete y"] {
+def --env --wrapped "dirhop y" [...args: string@"dirhop complete y"] {
     dirhop jump (dirhop drives DIRHOP_Y_DRIVES "c:") "/" $args
 }
 # Lets you choose among the directories that the abbreviations name (as z).
-def --env --wrapped zi [...args: string@"dirhop complete z"] {
+def --env --wrapped "dirhop zi" [...args: string@"dirhop complete z"] {
     dirhop choose (dirhop drives DIRHOP_Z_DRIVES "h: c:") $args
 }
 # Lets you choose among the directories that the abbreviations name (as y).
-def --env --wrapped yi [...args: string@"dirhop complete y"] {
+def --env --wrapped "dirhop yi" [...args: string@"dirhop complete y"] {
     dirhop choose (dirhop drives DIRHOP_Y_DRIVES "c:") $args
 }
+
+# Changes to the directory that the abbreviations name: home directory first, then /.
+def --env --wrapped z [...args: string@"dirhop complete z"] { dirhop z ...$args }
+# Changes to the directory that the abbreviations name, searched from /.
+def --env --wrapped y [...args: string@"dirhop complete y"] { dirhop y ...$args }
+# Lets you choose among the directories that the abbreviations name (as z).
+def --env --wrapped zi [...args: string@"dirhop complete z"] { dirhop zi ...$args }
+# Lets you choose among the directories that the abbreviations name (as y).
+def --env --wrapped yi [...args: string@"dirhop complete y"] { dirhop yi ...$args }
