@@ -283,7 +283,7 @@ def "dirhop complete path" [word: string] {
 # to the cursor, in search order, at most 100, each described by its parent directory (~ for the
 # home directory). A name that the jump would take to that very place is inserted as the word
 # (a first word that starts a relative search keeps its "."); one that would lead elsewhere (an
-# earlier match's name holds it) is inserted as its path: in place of all the words where nushell
+# earlier match's name holds it, or it holds a backslash) is inserted as its path: in place of all the words where nushell
 # lets a completion replace more than the word (0.109 and later), else of the word, and a jump
 # whose last word is a directory's path goes there. Nothing for a drive argument.
 def "dirhop complete" [variable: string, default: string, context: string] {
@@ -309,7 +309,9 @@ def "dirhop complete" [variable: string, default: string, context: string] {
         let name = ($e.item | path basename)
         let parent = (dirhop shown (dirhop tilde ($e.item | path dirname) $home))
         let earlier = ($names | first $e.index | any {|n| $n | str contains -i $name })
-        if not $earlier and not ($name in ["-" "--help" "~"]) {
+        # A name that the function reads as a place, or with a backslash, which no abbreviation
+        # holds, is inserted as its path too.
+        if not $earlier and not ($name in ["-" "--help" "~"]) and not ($name | str contains "\\") {
             { value: (dirhop quoted ($dot + $name)), display_override: (dirhop shown ($dot + $name)), description: $parent }
         } else if $spans {
             { value: (dirhop quoted (dirhop tilde $e.item $home)), display_override: (dirhop shown $name),

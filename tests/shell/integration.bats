@@ -1162,3 +1162,59 @@ hostile_row() {
   done
   [ "$failed" -eq 0 ]
 }
+
+@test "nushell: completion inserts every hostile name so that the jump lands in it" {
+  [ "$FAMILY" = nu ] || skip "this table is nushell's"
+  local name i=0 failed=0 want
+  hostile_names
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    mkdir -p "$T/hc/$i/$name"
+  done
+  # What completion inserts for "z ." (a relative search) and for "z " with drive T the current
+  # directory, one line each: nushell source text, control characters escaped.
+  printf 'source %s\n' "'$FILE'" >"$T/.values.nu"
+  cat >>"$T/.values.nu" <<'NU'
+def main [n: int] {
+  for i in 1..$n {
+    cd $"($env.BASE)/($i)"
+    for line in ["z ." "z "] {
+      print (dirhop complete z $line | get -o completions.0.value | default "NONE")
+    }
+  }
+}
+NU
+  local values
+  values=$(DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=. BASE=$T/hc "${SHELL_CMD[@]}" "$T/.values.nu" "$i" 2>"$OUT/screen") ||
+    { cat "$OUT/screen"; return 1; }
+  # Each value typed after z, as nushell reads a line.
+  printf 'source %s\n' "'$FILE'" >"$T/.typed.nu"
+  local n=0 value k
+  while IFS= read -r value; do
+    n=$((n + 1))
+    k=$(((n + 1) / 2))
+    [ "$value" = NONE ] && continue
+    printf 'try { cd "%s/hc/%s"; z %s; $env.PWD | save -f "%s/%s" } catch { }\n' "$T" "$k" "$value" "$OUT" "$n" >>"$T/.typed.nu"
+  done <<<"$values"
+  DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=. "${SHELL_CMD[@]}" "$T/.typed.nu" >/dev/null 2>"$OUT/screen" || { cat "$OUT/screen"; failed=1; }
+  i=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    want=$T/hc/$i/$name
+    for n in $((2 * i - 1)) $((2 * i)); do
+      value=$(sed -n "${n}p" <<<"$values")
+      R=$OUT/$n
+      # nushell holds text only, and its cd refuses a carriage return: nothing, or no jump.
+      if ! valid_utf8 "$name"; then
+        [ "$value" = NONE ] || { echo "$(printf %q "$name"): offered $value"; failed=1; }
+      elif [[ $name == *$'\r'* ]]; then
+        [ ! -e "$OUT/$n" ] || { echo "$(printf %q "$name"): $value jumped"; failed=1; }
+      elif ! printf %s "$want" | cmp -s - "$OUT/$n"; then
+        echo "$(printf %q "$name") [$value]: $(cat "$OUT/$n" 2>/dev/null)"
+        failed=1
+      fi
+    done
+  done
+  [ -z "$(find "$T" -name marker)" ] || { echo "ran: $(find "$T" -name marker)"; failed=1; }
+  [ "$failed" -eq 0 ]
+}
