@@ -9,10 +9,10 @@
 #   DIRHOP_FZF_OPTS  options of its own for fzf, after those of zi
 # z alone changes to the home directory, y alone to /; z - to the previous directory; one
 # argument that is ".", ".." or holds a "/" and names a directory is changed to with cd. Every
-# other command line is a search. Other names: an alias (alias j = dirhop z). A failed search leaves the
-# directory and fails as the program does (LAST_EXIT_CODE is its exit code; a script stops);
-# nothing picked in zi fails with exit code 1. Beside another jumper's z (nushell cannot tell which
-# came first: the last definition stays), "alias j = dirhop z" after this file names dirhop's.
+# other command line is a search. A failed search leaves the directory and fails as the program
+# does (LAST_EXIT_CODE is its exit code; a script stops); nothing picked in zi fails with exit
+# code 1. Other names: an alias (alias j = dirhop z), which also keeps dirhop's z beside another
+# jumper's (nushell cannot tell which came first: the last definition of z stays).
 
 # The program to run.
 def "dirhop prog" []: nothing -> string {
@@ -283,9 +283,9 @@ def "dirhop complete path" [word: string] {
 # to the cursor, in search order, at most 100, each described by its parent directory (~ for the
 # home directory). A name that the jump would take to that very place is inserted as the word
 # (a first word that starts a relative search keeps its "."); one that would lead elsewhere (an
-# earlier match's name holds it, or it holds a backslash) is inserted as its path: in place of all the words where nushell
-# lets a completion replace more than the word (0.109 and later), else of the word, and a jump
-# whose last word is a directory's path goes there. Nothing for a drive argument.
+# earlier match's name holds it) is inserted as its path: in place of all the words where
+# nushell lets a completion replace more than the word (0.109 and later), else of the word, and a
+# jump whose last word is a directory's path goes there. Nothing for a drive argument.
 def "dirhop complete" [variable: string, default: string, context: string] {
     let words = (dirhop words $context | skip 1)
     if ($words | is-empty) { return [] }
@@ -303,7 +303,8 @@ def "dirhop complete" [variable: string, default: string, context: string] {
     let spans = ($version.major > 0 or $version.minor >= 109)
     let end = ($context | encode utf8 | bytes length)
     let from = ($words | first | get start)
-    let found = ($out.stdout | split row (char -u "0000") | where {|p| $p != "" and not ($p | str ends-with "/") })
+    let found = ($out.stdout | split row (char -u "0000") | where {|p| $p != "" and not ($p | str ends-with "/") }
+        | first 100)
     let names = ($found | each {|p| $p | path basename })
     let rows = ($found | enumerate | each {|e|
         let name = ($e.item | path basename)
@@ -319,7 +320,7 @@ def "dirhop complete" [variable: string, default: string, context: string] {
         } else {
             { value: (dirhop quoted (dirhop tilde $e.item $home)), description: $parent }
         }
-    } | first 100)
+    })
     { options: { sort: false, case_sensitive: false, completion_algorithm: substring, filter: false }, completions: $rows }
 }
 def "dirhop complete z" [context: string] { dirhop complete DIRHOP_Z_DRIVES "h: c:" $context }

@@ -860,7 +860,7 @@ NU
     "z projects sr|src=~/projects,srv=~/projects,'my src'=~/projects"
     "zi projects sr|src=~/projects,srv=~/projects,'my src'=~/projects"
     "z projects 'my src' s|sub=~/projects/my src"
-    "z \"my src\" s|"
+    "z \"my src\" s|sub=~/projects/my src"
     "z projects \"my src\" |sub=~/projects/my src"
     "z w |tests=~/w"
     "z w  |tests=~/w"
