@@ -129,7 +129,7 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
     int code = fail(s, console, msg::kNotFound);
     if (s.missExplained) {
       console.screen(msg::kLineBreak);
-      console.screen(msg::kHowToAsk);
+      console.screen(s.words.howToAsk);
     }
     return code;
   }
