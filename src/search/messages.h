@@ -63,8 +63,8 @@ inline constexpr char kPersonSeparatorWindows[] =
     "cd /d PATH";
 // Every X stands for the drive letter.
 inline constexpr char kPersonDriveNotFound[] =
-    "dirhop: drive X: not found: DIRHOP_DRIVE_X names no directory (z searches the drives in "
-    "DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)\n\r";
+    "dirhop: drive X: not found: DIRHOP_DRIVE_X names no directory (z searches the drives "
+    "in DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)\n\r";
 
 // A directory left out of the search, and why; on a line of its own. PATH is its full path.
 inline constexpr char kSkipped[] = "dirhop: skipped PATH: REASON\n\r";
@@ -112,8 +112,8 @@ inline constexpr char kHelp[] =
     "  DIRHOP_RUN_TIMEOUT  milliseconds for the whole run (30000; 0 no limit)\n"
     "  DIRHOP_READ_AHEAD   threads reading ahead, 0 to 64 (8, once a disk is slow)\n"
     "  DIRHOP_GLOBSTAR     1: an argument ** spans zero or more levels\n"
-    "  DIRHOP_INTERACTIVE  1: progress only when slow, a hint after a miss, drives H: and C:\n"
-    "                      the home directory and / unless set\n"
+    "  DIRHOP_INTERACTIVE  1: messages for a person (a progress line only when slow, a hint\n"
+    "                      after a miss), drives H: and C: the home directory and / unless set\n"
     "  DIRHOP_PROGRESS_DELAY_MS  for tests: when the progress line may show (300)\n"
     "  DIRHOP_ARGUMENT_LINE  Windows: how z.cmd and y.cmd hand over the words; not by hand\n"
     "\n"
