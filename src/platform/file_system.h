@@ -91,9 +91,14 @@ class FileSystem {
 
   virtual const PlatformTraits& traits() const = 0;
 
-  // Lists the current directory. Hidden entries, "." and ".." are not delivered; a directory that
-  // cannot be read delivers nothing. Nothing stays open once this returns.
+  // Lists the current directory. Hidden entries (unless listHidden asked for them), "." and ".."
+  // are not delivered; a directory that cannot be read delivers nothing. Nothing stays open once
+  // this returns.
   virtual Listing listCurrent(ListingSink& sink) = 0;
+
+  // Whether the listings that follow deliver hidden entries too: names that begin with "." on
+  // POSIX, entries marked hidden (not system) on Windows. Off until asked.
+  virtual void listHidden(bool listed) { (void)listed; }
 
   // Makes `path` (absolute from the root of the current drive) the current directory. A directory
   // that fails otherwise than by permission, or does not answer in time, counts as entered: its

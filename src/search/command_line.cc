@@ -1,9 +1,11 @@
 #include "search/command_line.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "search/any_depth.h"
 #include "search/drive_list.h"
 #include "search/globstar.h"
 #include "search/level.h"
@@ -76,14 +78,17 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   const char separator = fs.traits().separator;
   std::string startPath;
   s.level = 0;
+  const bool widens = s.anyDepth || s.hiddenLast;
+  std::string current;  // where the run began, for the searches that widen
   if (s.query.relative) {
-    std::string text;
-    if (!fs.currentDir(text)) {
+    if (!fs.currentDir(current)) {
       console.screen(msg::kNoCurrentDir);
       return 1;
     }
-    s.level = static_cast<int>(std::count(text.begin(), text.end(), separator)) + 1;
-    startPath = separator + text;
+    s.level = static_cast<int>(std::count(current.begin(), current.end(), separator)) + 1;
+    startPath = separator + current;
+  } else if (widens && !fs.currentDir(current)) {
+    current.clear();
   }
   s.candidates.rewind({});
   setUpLevels(s, startPath);
@@ -91,10 +96,25 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   s.stepsTaken = 0;
   s.resultsFound = 0;
   s.screenLineOpen = false;
+  s.notedPaths.clear();
   if (s.driveInUse() && !selectDrive(s, fs, console)) return 1;
   if (!s.query.relative) s.rootEntered = fs.changeToRoot();
-  if (s.spanLevels && spansLevels(s.query)) return searchSpanningLevels(s, fs, console, results);
-  return searchStep(s, fs, console, results);
+  s.holdMiss = widens;
+  s.heldMiss = nullptr;
+  int code = s.spanLevels && spansLevels(s.query) ? searchSpanningLevels(s, fs, console, results)
+                                                  : searchStep(s, fs, console, results);
+  s.holdMiss = false;
+  const char* held = std::exchange(s.heldMiss, nullptr);
+  // Ended on a result, or with a message of its own; or every match was asked for and the list
+  // was cut short.
+  if (held == nullptr) return code;
+  if (s.resultsFound > 0) return fail(s, console, held);
+  // Nothing level by level: the same words at any depth, then with hidden directories. A miss
+  // tells what the search level by level found, as a run without them does.
+  s.drivesShown = false;
+  if (s.anyDepth && searchAnyDepth(s, fs, console, results, current, false)) return 0;
+  if (s.hiddenLast && searchAnyDepth(s, fs, console, results, current, true)) return 0;
+  return miss(s, console, held);
 }
 
 }  // namespace dirhop

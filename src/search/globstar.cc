@@ -1,6 +1,7 @@
 #include "search/globstar.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -18,8 +19,6 @@ namespace {
 struct SpanNode {
   SpanNode* parent = nullptr;
   SpanNode* next = nullptr;  // the following directory of the same depth, in search order
-  DirectoryIdentity identity;
-  bool identityKnown = false;
   Matched matched = 0;
   std::uint32_t nameLength = 0;
 
@@ -67,22 +66,19 @@ class SpanLevelBuilder final : public ListingSink {
   std::string name_;  // lower-cased; its memory is reused from name to name
 };
 
-// How the search of one drive ended.
-enum class DriveEnd {
-  kExhausted,  // every directory that could hold a match was entered
-  kRunEnded,   // a result ended it, or a message did
-};
-
 // The level-by-level search of the drive in use, from the start candidate.
 class SpanSearch {
  public:
   SpanSearch(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-             const SpanPattern& pattern)
-      : s_(s), fs_(fs), console_(console), results_(results), pattern_(pattern) {}
+             const SpanPattern& pattern, EnteredDirectories& entered)
+      : s_(s),
+        fs_(fs),
+        console_(console),
+        results_(results),
+        pattern_(pattern),
+        entered_(entered) {}
 
-  DriveEnd searchDrive(int& code) {
-    nodes_.rewind({});
-    nodeBytes_ = 0;
+  WalkEnd searchDrive() {
     std::string_view start = s_.slot(s_.startLevel).levelHead->path();
     // A start directory that is the root itself: its children are "/name", not "//name".
     if (start.size() == 1 && start[0] == fs_.traits().separator) start = {};
@@ -92,21 +88,20 @@ class SpanSearch {
       SpanNode* nextDepth = nullptr;
       SpanNode** tail = &nextDepth;
       for (SpanNode* node = depth; node != nullptr; node = node->next) {
-        if (!expand(*node, tail, code)) return DriveEnd::kRunEnded;
+        if (WalkEnd end = expand(*node, tail); end != WalkEnd::kExhausted) return end;
       }
       depth = nextDepth;
     }
-    return DriveEnd::kExhausted;
+    return WalkEnd::kExhausted;
   }
 
  private:
   // Enters `node` (one step), lists it, hands each complete match among its subdirectories to
-  // the sink and appends those still open to the next depth at `tail`. False when the run ends,
-  // with its exit code in `code`.
-  bool expand(SpanNode& node, SpanNode**& tail, int& code) {
+  // the sink and appends those still open to the next depth at `tail`. kExhausted when the walk
+  // goes on.
+  WalkEnd expand(SpanNode& node, SpanNode**& tail) {
     if (s_.stepsTaken == kStepBudget || runTimeSpent(s_) || nodeBytes_ > kMostSpanBytes) {
-      code = fail(s_, console_, msg::kBudgetExhausted);
-      return false;
+      return WalkEnd::kBudgetSpent;
     }
     ++s_.stepsTaken;
     console_.progress(s_.driveLetter(), s_.stepsTaken);
@@ -117,10 +112,7 @@ class SpanSearch {
     SpanLevelBuilder builder(s_, fs_, pattern_, node.matched, path_, head);
     s_.stalledLinks.clear();
     Listing listing = entered ? fs_.listCurrent(builder) : Listing::kUnreadable;
-    if (runTimeSpent(s_)) {
-      code = fail(s_, console_, msg::kBudgetExhausted);
-      return false;
-    }
+    if (runTimeSpent(s_)) return WalkEnd::kBudgetSpent;
     noteFaults(s_, fs_, console_, path_, listing);
     if (endsAsStall(listing)) head = nullptr;  // as if it could not be entered
     for (const Candidate* c = head; c != nullptr; c = c->next) {
@@ -131,21 +123,18 @@ class SpanSearch {
       Matched matched = pattern_.next(node.matched, name_, position);
       if (pattern_.complete(matched)) {
         ++s_.resultsFound;
-        if (!results_.take({*c, s_.driveLetter()}) || !s_.everyMatch) {
-          code = 0;
-          return false;
-        }
+        if (!results_.take({*c, s_.driveLetter()})) return WalkEnd::kTaken;
       }
       if (pattern_.open(matched)) {
         *tail = newNode(&node, name, matched);
         tail = &(*tail)->next;
       }
     }
-    return true;
+    return WalkEnd::kExhausted;
   }
 
-  // Makes the node's directory current. A directory that a link leads back to from below is
-  // entered (a step) but not listed: the search would go round.
+  // Makes the node's directory current. A directory entered before, whatever path led to it
+  // (a link back up the tree, a second link to it), is entered (a step) but not listed again.
   bool enter(SpanNode& node) {
     bool entered;
     if (node.parent == nullptr) {
@@ -155,12 +144,8 @@ class SpanSearch {
       entered = fs_.changeDir(path_.c_str());
     }
     if (!entered) return false;
-    node.identityKnown = fs_.currentIdentity(node.identity);
-    if (!node.identityKnown) return true;
-    for (const SpanNode* above = node.parent; above != nullptr; above = above->parent) {
-      if (above->identityKnown && above->identity == node.identity) return false;
-    }
-    return true;
+    DirectoryIdentity identity;
+    return !fs_.currentIdentity(identity) || entered_.insert(identity).second;
   }
 
   // The full path of `node`, as changeDir takes it.
@@ -192,6 +177,7 @@ class SpanSearch {
   Console& console_;
   ResultSink& results_;
   const SpanPattern& pattern_;
+  EnteredDirectories& entered_;
   Arena nodes_;  // the directories of this drive that the search holds
   std::size_t nodeBytes_ = 0;
   Arena::Mark listings_;  // where the candidates of each listing begin
@@ -239,19 +225,51 @@ Matched SpanPattern::next(Matched before, std::string_view name, std::int32_t& p
   return closure(after);
 }
 
+std::size_t IdentityHash::operator()(const DirectoryIdentity& id) const noexcept {
+  return std::hash<std::uint64_t>{}(id.file * 0x9E3779B97F4A7C15ull ^ id.volume);
+}
+
+WalkEnd walkSpanning(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
+                     const SpanPattern& pattern, EnteredDirectories& entered) {
+  SpanSearch search(s, fs, console, results, pattern, entered);
+  return search.searchDrive();
+}
+
+namespace {
+
+// Passes results on; ends the search at the first unless every match is asked for.
+class FirstOrEvery final : public ResultSink {
+ public:
+  FirstOrEvery(ResultSink& results, bool everyMatch) : results_(results), every_(everyMatch) {}
+  bool take(const SearchResult& result) override { return results_.take(result) && every_; }
+
+ private:
+  ResultSink& results_;
+  bool every_;
+};
+
+}  // namespace
+
 int searchSpanningLevels(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
-  if (s.query.abbrevs.size() > kMostSpanningAbbrevs) return fail(s, console, msg::kBudgetExhausted);
+  if (s.query.abbrevs.size() > kMostSpanningAbbrevs) return miss(s, console, msg::kBudgetExhausted);
   SpanPattern pattern(s.query.abbrevs);
-  SpanSearch search(s, fs, console, results, pattern);
+  FirstOrEvery sink(results, s.everyMatch);
+  EnteredDirectories entered;
   for (;;) {
-    int code = 1;
-    if (search.searchDrive(code) == DriveEnd::kRunEnded) return code;
+    switch (walkSpanning(s, fs, console, sink, pattern, entered)) {
+      case WalkEnd::kTaken:
+        return 0;
+      case WalkEnd::kBudgetSpent:
+        return miss(s, console, msg::kBudgetExhausted);
+      case WalkEnd::kExhausted:
+        break;
+    }
     if (anotherDriveFollows(s)) {
       if (!switchDrive(s, fs, console)) return endCode(s);
       continue;
     }
     if (s.resultsFound > 0) return 0;  // every match was asked for, and the list is complete
-    return fail(s, console, msg::kNotFound);
+    return miss(s, console, msg::kNotFound);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "search/search_driver.h"
@@ -71,6 +72,27 @@ class SpanPattern {
   unsigned count_;
   Matched spanning_ = 0;  // bit p: abbreviation p is "**"
 };
+
+struct IdentityHash {
+  std::size_t operator()(const DirectoryIdentity& id) const noexcept;
+};
+
+// The directories a search has listed, by identity: each is listed once, whatever paths lead
+// to it.
+using EnteredDirectories = std::unordered_set<DirectoryIdentity, IdentityHash>;
+
+// How a walk of one drive ended.
+enum class WalkEnd {
+  kExhausted,    // every directory that could hold a match was entered
+  kTaken,        // the sink ended it
+  kBudgetSpent,  // the step budget, the run's time or the memory for the walk; nothing shown
+};
+
+// Walks the drive in use from its start candidate, shallowest first, and hands every complete
+// match to `results` until it declines more. A directory in `entered` is not listed, and each one
+// listed is added. Every directory entered is a step of the budget.
+WalkEnd walkSpanning(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
+                     const SpanPattern& pattern, EnteredDirectories& entered);
 
 // Runs the search from the start level on each drive of the query in turn; returns the exit code
 // as searchStep does. Every directory entered is a step of the budget.

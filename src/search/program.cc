@@ -77,7 +77,7 @@ void setUpForAPerson(const EnvironmentLookup& env, const Settings& settings, con
                      SearchState& state) {
   state.drivesShown = false;
   state.missExplained = true;
-  state.words = wordsForAPerson(fs.traits(), false, settings.spanLevels);
+  state.words = wordsForAPerson(fs.traits(), settings.anyDepth, settings.spanLevels);
   if (fs.traits().hasDriveLine) return;
   const char* home = env("DIRHOP_DRIVE_H");
   if (home == nullptr || home[0] == '\0') {
@@ -92,6 +92,8 @@ int search(const EnvironmentLookup& env, const Settings& settings,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
   state.spanLevels = settings.spanLevels;
+  state.anyDepth = settings.anyDepth;
+  state.hiddenLast = settings.hiddenLast;
   state.excluded = settings.excluded;
   state.clock = &clock;
   state.runMs = settings.runMs;

@@ -1,5 +1,8 @@
 #include "search/search_driver.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -23,15 +26,31 @@ int fail(SearchState& s, Console& console, const char* message) {
   return endCode(s);
 }
 
+int miss(SearchState& s, Console& console, const char* message) {
+  if (s.holdMiss) {
+    s.heldMiss = message;
+    return endCode(s);
+  }
+  int code = fail(s, console, message);
+  if (message == msg::kNotFound && s.missExplained) {
+    console.screen(msg::kLineBreak);
+    console.screen(s.words.howToAsk);
+  }
+  return code;
+}
+
 namespace {
 
 // One line on the screen for a directory that was left out because of a fault or a stall.
 void noteSkipped(SearchState& s, const FileSystem& fs, Console& console, std::string_view path,
                  const char* reason) {
+  std::string full = fs.fullPath(path);
+  if (std::find(s.notedPaths.begin(), s.notedPaths.end(), full) != s.notedPaths.end()) return;
   if (s.screenLineOpen) console.screen(msg::kLineBreak);
   s.screenLineOpen = false;
   std::string text = msg::kSkipped;
-  text.replace(text.find("PATH"), 4, shownOnScreen(fs.fullPath(path)));
+  text.replace(text.find("PATH"), 4, shownOnScreen(full));
+  s.notedPaths.push_back(std::move(full));
   text.replace(text.find("REASON"), 6, reason);
   console.screen(text);
 }
@@ -93,9 +112,7 @@ void hintNextLevel(SearchState& s, FileSystem& fs) {
 
 int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
   for (;;) {
-    if (s.stepsTaken == kStepBudget || runTimeSpent(s)) {
-      return fail(s, console, msg::kBudgetExhausted);
-    }
+    if (s.stepsTaken == kStepBudget || runTimeSpent(s)) return miss(s, console, msg::kBudgetExhausted);
     ++s.stepsTaken;
     console.progress(s.driveLetter(), s.stepsTaken);
 
@@ -108,7 +125,7 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
     ++s.level;
     Listing listing = buildLevel(s, fs, entered);
     // A listing cut by the run's limit is no answer: the run ends as when the budget is spent.
-    if (runTimeSpent(s)) return fail(s, console, msg::kBudgetExhausted);
+    if (runTimeSpent(s)) return miss(s, console, msg::kBudgetExhausted);
     noteFaults(s, fs, console, entering->path(), listing);
     LevelSlot& built = s.slot(s.level);
     built.levelCursor = built.levelHead;
@@ -126,12 +143,7 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
       continue;
     }
     if (s.resultsFound > 0) return 0;  // every match was asked for, and the list is complete
-    int code = fail(s, console, msg::kNotFound);
-    if (s.missExplained) {
-      console.screen(msg::kLineBreak);
-      console.screen(s.words.howToAsk);
-    }
-    return code;
+    return miss(s, console, msg::kNotFound);
   }
 }
 

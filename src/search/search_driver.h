@@ -44,6 +44,11 @@ bool runTimeSpent(const SearchState& s);
 // Ends the search with `message`, on a line of its own after a progress text; returns endCode.
 int fail(SearchState& s, Console& console, const char* message);
 
+// Ends a search that found nothing (nothing more, with every match asked for) with `message`,
+// kNotFound or kBudgetExhausted, followed after kNotFound by how to ask when a person waits; or
+// holds the message when s.holdMiss. Returns endCode.
+int miss(SearchState& s, Console& console, const char* message);
+
 // The notes a listing of the directory at `path` leaves: the directory itself, or links in it
 // that did not answer.
 void noteFaults(SearchState& s, const FileSystem& fs, Console& console, std::string_view path,

@@ -74,6 +74,9 @@ struct SearchState {
   bool rootEntered = false;       // whether the change to the drive's root succeeded
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
   bool spanLevels = false;        // an abbreviation "**" stands for any number of levels
+  // After a miss, the words in order at any depth; then once more with hidden directories.
+  bool anyDepth = false;
+  bool hiddenLast = false;
   Exclusions excluded;            // never candidates, never entered
   // Links of the last listing that did not answer, with what the resolver said of them.
   std::vector<std::pair<std::string, EntryKind>> stalledLinks;
@@ -89,6 +92,11 @@ struct SearchState {
   std::string drivesPassedOverWhenAbsent;
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink
+  // A search that another may follow ends a miss without a word: the message is held here, and
+  // shown once no search follows.
+  bool holdMiss = false;
+  const char* heldMiss = nullptr;
+  std::vector<std::string> notedPaths;  // each directory is noted once a run, however often tried
   // The run ends once `clock` has passed `runMs` (0: no limit), as when the budget is spent.
   const Clock* clock = nullptr;
   long runMs = 0;

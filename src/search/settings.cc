@@ -155,8 +155,6 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   int endLine = choose(env, "DIRHOP_END_LINE", {"0", "1"}, "0 or 1", message);
   if (endLine < 0) return false;
   if (!readExclusions(env, settings.excluded, message)) return false;
-  platform.skippedPaths = settings.excluded.paths;
-  platform.skippedNames = settings.excluded.names;
   if (!readLimit(env, "DIRHOP_TIMEOUT", platform.limits.directoryMs, message)) return false;
   if (!readLimit(env, "DIRHOP_RUN_TIMEOUT", settings.runMs, message)) return false;
   platform.limits.runMs = settings.runMs;
@@ -182,6 +180,22 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   int globstar = choose(env, "DIRHOP_GLOBSTAR", {"0", "1"}, "0 or 1", message);
   if (globstar < 0) return false;
   settings.spanLevels = globstar == 1;
+  // Unset: as DIRHOP_INTERACTIVE.
+  int anyDepth = choose(env, "DIRHOP_ANY_DEPTH", {"", "0", "1"}, "0 or 1", message);
+  if (anyDepth < 0) return false;
+  settings.anyDepth = anyDepth == 0 ? settings.interactive : anyDepth == 2;
+  int hidden = choose(env, "DIRHOP_HIDDEN", {"", "0", "1"}, "0 or 1", message);
+  if (hidden < 0) return false;
+  settings.hiddenLast = hidden == 0 ? settings.interactive : hidden == 2;
+  int usual = choose(env, "DIRHOP_SKIP_USUAL", {"", "0", "1"}, "0 or 1", message);
+  if (usual < 0) return false;
+  if (usual == 0 ? settings.interactive : usual == 2) {
+    Exclusions& ex = settings.excluded;
+    ex.paths.insert(ex.paths.begin(), std::begin(kUsualSkippedPaths), std::end(kUsualSkippedPaths));
+    ex.names.insert(ex.names.begin(), std::begin(kUsualSkippedNames), std::end(kUsualSkippedNames));
+  }
+  platform.skippedPaths = settings.excluded.paths;
+  platform.skippedNames = settings.excluded.names;
   settings.everyMatch = matches == 1;
   settings.endLine = endLine == 1;
   // Every match is a list, whatever the form asked for.

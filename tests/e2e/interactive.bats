@@ -31,7 +31,7 @@ back() {
   printf "%$((${#drawn} - 2))s\r" ""
 }
 
-MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
+MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
 
 @test "a quick jump leaves the screen as it was; without the switch, the drive shows" {
   mkdir -p abc/def
@@ -96,7 +96,7 @@ MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbr
   on_terminal "DIRHOP_INTERACTIVE=1" q: ab
   [ "$screen" = "dirhop: drive Q: not found: DIRHOP_DRIVE_Q names no directory (z searches the drives in DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)"$'\r\n\r[exit 1]\r\n' ]
   on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_GLOBSTAR=1" .zz
-  [ "$screen" = "Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); quote ** as '**' to span levels; man dirhop[exit 1]"$'\r\n' ] ||
+  [ "$screen" = "Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; man dirhop[exit 1]"$'\r\n' ] ||
     { printf 'screen %q\n' "$screen"; return 1; }
 }
 

@@ -224,7 +224,7 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
   listing_ = true;
   for (const auto& child : node->children) {
-    if (child->hidden) continue;
+    if (child->hidden && !hiddenListed) continue;
     EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
     sink.entry(child->name, child->isLink ? EntryKind::kUnknown : kind, resolver);
   }

@@ -58,6 +58,7 @@ class FakeFileSystem final : public FileSystem {
   FakeFileSystem& current(std::string_view path);
 
   bool failCurrentDir = false;
+  bool hiddenListed = false;  // as listHidden left it
   FakeClock clock;        // the platform's clock
   long msPerListing = 0;  // what every listing costs on it
   // How long a listing or a look at a link is waited for, on the platform's clock from 0, by the
@@ -80,6 +81,7 @@ class FakeFileSystem final : public FileSystem {
 
   const PlatformTraits& traits() const override;
   Listing listCurrent(ListingSink& sink) override;
+  void listHidden(bool listed) override { hiddenListed = listed; }
   bool changeDir(const char* path) override;
   bool changeToRoot() override;
   bool currentIdentity(DirectoryIdentity& id) override;

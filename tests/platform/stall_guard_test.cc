@@ -92,13 +92,16 @@ TEST_F(StallGuardTest, ListsAndLooksUpThroughTheRealHelper) {
   Collected got;
   ASSERT_EQ(listInto(guard, in(5s), got), Answer::kDone);
   std::sort(got.entries.begin(), got.entries.end());
-  std::vector<std::pair<std::string, EntryKind>> want = {
-      {"file", EntryKind::kOther}, {"link", EntryKind::kUnknown}, {"sub", EntryKind::kDirectory}};
+  // Hidden names too, but never "." and "..": the caller decides what it shows.
+  std::vector<std::pair<std::string, EntryKind>> want = {{".hidden", EntryKind::kDirectory},
+                                                         {"file", EntryKind::kOther},
+                                                         {"link", EntryKind::kUnknown},
+                                                         {"sub", EntryKind::kDirectory}};
   EXPECT_EQ(got.entries, want);
   // Listed again: the same, from the start of the directory.
   Collected again;
   ASSERT_EQ(listInto(guard, in(5s), again), Answer::kDone);
-  EXPECT_EQ(again.entries.size(), 3u);
+  EXPECT_EQ(again.entries.size(), 4u);
 
   PathFacts facts;
   struct stat st;

@@ -246,21 +246,19 @@ TEST_P(GlobstarTest, MoreAbbreviationsThanLevelSlotsEndBeforeAnySearch) {
   EXPECT_EQ(r.steps, 0);
 }
 
-TEST_P(GlobstarTest, LinksBackToADirectoryAboveDoNotMakeTheSearchGoRound) {
+TEST_P(GlobstarTest, EachDirectoryIsListedOnceWhateverPathLeadsToIt) {
   FakeFileSystem fs(posix());
   fs.dir("C:\\a\\b\\c").linkTo("C:\\a\\loop", "C:\\").linkTo("C:\\a\\b\\back", "C:\\a");
-  fs.linkTo("C:\\side", "C:\\a\\b");  // no ancestor of itself: searched as any directory
+  fs.linkTo("C:\\side", "C:\\a\\b");  // a second way to b, as shallow as a
   auto r = runProgram(fs, {"**", "b"}, kSpanAll);
   EXPECT_EQ(r.exitCode, 0);
-  // side\back leads to a, which is no directory above it; side\back\b leads to b, which is side.
-  EXPECT_EQ(listed(r.output), (Paths{full("C:\\a\\b"), full("C:\\side\\back"),
-                                     full("C:\\a\\b\\back"), full("C:\\side\\back\\b")}));
-  // The links back are entered, each one step, but never listed.
+  // side is b, listed at depth 1: a\b is the same directory, and side\back leads to a.
+  EXPECT_EQ(listed(r.output), (Paths{full("C:\\a\\b"), full("C:\\side\\back")}));
+  // The ways back and the second ways are entered, each one step, but never listed.
   EXPECT_THAT(fs.calls("list"),
-              ElementsAre("list C:\\", "list C:\\a", "list C:\\side", "list C:\\a\\b",
-                          "list C:\\side\\c", "list C:\\side\\back", "list C:\\a\\b\\c"));
+              ElementsAre("list C:\\", "list C:\\a", "list C:\\side", "list C:\\side\\c"));
   EXPECT_THAT(fs.calls("cd"), ::testing::Contains("cd \\a\\loop"));
-  EXPECT_EQ(r.steps, 11);
+  EXPECT_EQ(r.steps, 7);
 }
 
 // The reference: every path of the tree whose levels match the query, found by matching whole

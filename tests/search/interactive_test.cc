@@ -46,7 +46,8 @@ FakeFileSystem siblings(bool posix, int count, bool found) {
 
 class InteractiveTest : public testing::BothTraits {
  protected:
-  // A miss, and how to ask, in the words of the system (DIRHOP_GLOBSTAR unset).
+  // A miss, and how to ask, in the words of the system (the words level by level only,
+  // DIRHOP_GLOBSTAR unset).
   std::string miss() const {
     return posix() ? "Sorry, similar directory names not found.\n\r"
                      "dirhop: each word abbreviates one level from the root (z ab gh: "
@@ -59,7 +60,8 @@ class InteractiveTest : public testing::BothTraits {
 DIRHOP_UNDER_BOTH_TRAITS(InteractiveTest);
 
 TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
-  const Env on = {{"DIRHOP_INTERACTIVE", "1"}};
+  // One search: a miss ends the run.
+  const Env on = {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_ANY_DEPTH", "0"}, {"DIRHOP_HIDDEN", "0"}};
   struct Row {
     const char* comment;
     std::vector<std::string> args;
@@ -140,7 +142,8 @@ TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
        ""},
       {"the end of the line when asked",
        {"c:", "x", "zz"},
-       {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_END_LINE", "1"}},
+       {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_ANY_DEPTH", "0"}, {"DIRHOP_HIDDEN", "0"},
+        {"DIRHOP_END_LINE", "1"}},
        1,
        3,
        false,
@@ -181,7 +184,8 @@ TEST_P(InteractiveTest, NotesTakeTheLineBackFirst) {
   FakeFileSystem fs = siblings(posix(), 12, false);
   fs.faultListing("C:\\x10");
   fs.msPerListing = 40;
-  auto r = runProgram(fs, {"c:", "x", "zz"}, {{"DIRHOP_INTERACTIVE", "1"}}, false, true);
+  Env oneSearch = {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_ANY_DEPTH", "0"}, {"DIRHOP_HIDDEN", "0"}};
+  auto r = runProgram(fs, {"c:", "x", "zz"}, oneSearch, false, true);
   std::string skipped = posix() ? "/x10" : "C:\\x10";
   EXPECT_EQ(r.screen, drawn(9) + takenBack(kWidth1) + "dirhop: skipped " + skipped +
                           ": the system reported a fault\n\r" + drawn(12) + takenBack(kWidth10) +
@@ -283,11 +287,13 @@ TEST_P(InteractiveTest, APersonsWords) {
       {"a miss: how to ask, never the setting already set",
        {"zz"},
        "Sorry, similar directory names not found.\n\r"
-       "dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); "
-       "quote ** as '**' to span levels; man dirhop",
+       "dirhop: each word abbreviates a directory of the path, in order, and may skip levels "
+       "(z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; "
+       "man dirhop",
        "Sorry, similar directory names not found.\n\r"
-       "dirhop: each word abbreviates one level from the root (z ab gh: \\abcdef\\ghijklm); "
-       "** spans levels; README-windows.txt",
+       "dirhop: each word abbreviates a directory of the path, in order, and may skip levels "
+       "(z ab gh: \\abcdef\\ghijklm or \\x\\abcdef\\y\\ghijklm); ** spans levels; "
+       "README-windows.txt",
        "Sorry, similar directory names not found."},
   };
   for (const Row& row : rows) {

@@ -610,7 +610,7 @@ nothing_left() {
 @test "a failed search keeps the directory and returns z_subprg's code; the line is ended" {
   mkdir -p "$T/tree/abc"
   local nl=$'\n' cr=$'\r'
-  local sorry="Sorry, similar directory names not found.$nl${cr}dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); quote ** as '**' to span levels; man dirhop"
+  local sorry="Sorry, similar directory names not found.$nl${cr}dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; man dirhop"
   # variables (;-separated) | arguments | screen (no progress line: a fast search draws none)
   local cases=(
     "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|$sorry$nl$cr"

@@ -29,6 +29,16 @@ inline constexpr std::size_t kEntryBuffer = 32 * 1024;
 // call it in a forked child.
 inline bool isHiddenName(const char* name) { return name[0] == '.'; }
 
+// "." or "..": left out even of a listing that delivers hidden names.
+inline bool isDotEntry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Whether a listing leaves `name` out, delivering hidden names or not.
+inline bool isLeftOut(const char* name, bool hiddenListed) {
+  return hiddenListed ? isDotEntry(name) : isHiddenName(name);
+}
+
 // What an entry's type (a DT_ value, or DT_UNKNOWN where the system reports none) tells the
 // search: a link or an untyped entry must be looked at.
 inline EntryKind kindOf(unsigned char type) {

@@ -175,7 +175,7 @@ class PosixFileSystem final : public FileSystem {
     std::size_t listed = 0;
     std::size_t nameBytes = 0;
     auto take = [&](const char* name, unsigned char type) {
-      if (isHiddenName(name)) return;
+      if (isLeftOut(name, hiddenListed_)) return;
       ++listed;
       std::string_view entry(name);
       nameBytes += entry.size();
@@ -194,6 +194,8 @@ class PosixFileSystem final : public FileSystem {
     if (error != 0) return fromError(error);
     return Listing::kListed;
   }
+
+  void listHidden(bool listed) override { hiddenListed_ = listed; }
 
   bool changeDir(const char* path) override {
     current_.assign(prefix_).append(path);  // reuses its memory from step to step
@@ -638,8 +640,9 @@ class PosixFileSystem final : public FileSystem {
                                                              : Listing::kUnreadable;
     }
     GuardedResolver resolver(*this);
-    listed.forEach(
-        [&](std::string_view name, EntryKind kind) { sink.entry(name, kind, resolver); });
+    listed.forEach([&](std::string_view name, EntryKind kind) {
+      if (hiddenListed_ || name[0] != '.') sink.entry(name, kind, resolver);
+    });
     if (answer == Answer::kDone) return Listing::kListed;
     return answer == Answer::kRefused ? Listing::kUnreadable : Listing::kFailed;
   }
@@ -702,6 +705,7 @@ class PosixFileSystem final : public FileSystem {
   std::string root_ = "/";
   std::string prefix_;   // what stands in front of a path from the root: the root without its "/"
   std::string current_;  // the full path of the directory entered last
+  bool hiddenListed_ = false;  // listings deliver hidden names too
   EnvironmentLookup env_;
   std::string pwd_;    // $PWD as the run began; empty when unset
   std::string start_;  // the physical start directory

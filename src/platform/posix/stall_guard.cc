@@ -119,7 +119,7 @@ void serveRequests(int socket, char* buffer, std::size_t size) {
       std::uint32_t used = 0;
       bool sent = true;
       auto take = [&](const char* name, unsigned char type) {
-        if (!sent || isHiddenName(name)) return;
+        if (!sent || isDotEntry(name)) return;  // hidden names too: the caller decides
         std::size_t n = std::strlen(name);
         if (used + n + 2 > frame::kMostPayload) {
           sent = sendFrame(socket, out, frame::kEntries, 0, used);

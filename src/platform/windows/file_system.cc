@@ -183,6 +183,8 @@ class WindowsFileSystem final : public FileSystem {
   // On a network drive the listing runs on a thread of its own, bounded by the directory's limit
   // and the run's end; the entries are delivered here once it has answered. Either way a listing
   // is cut at the limits' cap: it would never have ended.
+  void listHidden(bool listed) override { hiddenListed_ = listed; }
+
   Listing listCurrent(ListingSink& sink) override {
     if (stalled_ != Listing::kListed) return stalled_;
     std::wstring current = readCurrentDir();
@@ -328,7 +330,8 @@ class WindowsFileSystem final : public FileSystem {
 
   void deliver(DWORD attributes, std::wstring_view name, ListingSink& sink,
                EntryResolver& resolver) const {
-    if ((attributes & kNotListed) != 0) return;
+    DWORD notListed = hiddenListed_ ? DWORD{FILE_ATTRIBUTE_SYSTEM} : kNotListed;
+    if ((attributes & notListed) != 0) return;
     if (name == L"." || name == L"..") return;  // every directory but a root holds them
     EntryKind kind = EntryKind::kOther;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -374,6 +377,7 @@ class WindowsFileSystem final : public FileSystem {
   std::string
       drive_;  // "C:" for the current drive; empty when the process started on a network path
   bool remote_ = false;  // the current drive is on a network
+  bool hiddenListed_ = false;  // listings deliver hidden entries too
   // How the listing of the directory last entered ends without asking: kListed to ask it, or
   // kTimedOut (noted) or kUnreadable (not) when it did not answer in time or was skipped.
   Listing stalled_ = Listing::kListed;
