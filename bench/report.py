@@ -87,6 +87,9 @@ for name in scenarios:
             peak = int(rsses[0]) if rsses[0] else 0
             targets.append(("Peak resident memory of `%s`" % " ".join(cmds[0].split()[1:]),
                             "%.2f MB" % (peak / 1024), "≤ 4 MB", 0 < peak <= 4096))
+    elif kind == "anydepth":
+        targets.append(("Words at any depth after a miss, `%s` (%d listings), vs floor" % (
+            " ".join(cmds[0].split()[1:]), listings), "%.2f×" % r_floor, "≤ 1.3×", r_floor <= 1.3))
     elif kind == "big":
         targets.append(("100,000 subdirectories, `%s` (%d listings), vs floor" % (
             " ".join(cmds[0].split()[1:]), listings), "%.2f×" % r_floor,

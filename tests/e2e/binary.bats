@@ -228,7 +228,7 @@ $T/projects/birch/web/src" ]
   [ "$out" = "cd $T/projects/birch" ]
 }
 
-@test "globstar: links back to a directory above are not searched again" {
+@test "globstar: a directory is listed once, whatever ways lead to it" {
   mkdir -p a/b/c
   ln -s .. a/b/up
   ln -s "$T" a/top
@@ -236,12 +236,11 @@ $T/projects/birch/web/src" ]
   DIRHOP_GLOBSTAR=1 run_z .'**' nothing
   [ "$status" -eq 1 ]
   [ "$err" = "Sorry, similar directory names not found." ]
-  # a and side list in the file system's order, and rank alike.
-  [ "$(DIRHOP_GLOBSTAR=1 every_match .'**' c | sort)" = "$T/a/b/c
-$T/side/c" ]
-  # side/up leads to a, which is not above it: it is searched as any directory, down to its b,
-  # which is side again. a/b/up leads to a, which is above it.
-  [ "$(DIRHOP_GLOBSTAR=1 every_match .'**' up b)" = "$T/side/up/b" ]
+  # Each directory is listed once, by the shallowest way to it: side is a/b, one level up.
+  [ "$(DIRHOP_GLOBSTAR=1 every_match .'**' c)" = "$T/side/c" ]
+  # side/up and a/b/up lead to a, listed already.
+  DIRHOP_GLOBSTAR=1 run_z .'**' up b
+  [ "$status" -eq 1 ]
 }
 
 @test "globstar: the budget ends a search that spans levels" {
