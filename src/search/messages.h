@@ -45,16 +45,16 @@ inline constexpr char kAskQuoted[] = "; quote ** as '**' to span levels";
 inline constexpr char kAskSpans[] = "; ** spans levels";
 // Then where the rest is told.
 inline constexpr char kAskManual[] = "; man dirhop";
-inline constexpr char kAskManualWindows[] = "; README-windows.txt";
+inline constexpr char kAskManualWindows[] = "; README.txt beside z_subprg.exe";
 
 // A person's words (DIRHOP_INTERACTIVE=1) for the texts above that speak of another system: on a
 // POSIX system, paths with "/", the shell functions, their settings and the manual; on a
-// drive-letter system, its own paths and README-windows.txt, where z.cmd and y.cmd are the
-// commands and "drive X: not found. Edit z.cmd and y.cmd!" stays as it is.
+// drive-letter system, its own paths and the README.txt beside z_subprg.exe, where z.cmd and y.cmd
+// are the commands and "drive X: not found. Edit z.cmd and y.cmd!" stays as it is.
 inline constexpr char kPersonUsageExample[] =
     "dirhop 2.03: changing to /abcdef/ghijklm enter:  z ab gh  or  z a jkl\n\r";
 inline constexpr char kPersonUsageSeeAlso[] = "see man dirhop";
-inline constexpr char kPersonUsageSeeAlsoWindows[] = "see README-windows.txt beside z_subprg.exe";
+inline constexpr char kPersonUsageSeeAlsoWindows[] = "see README.txt beside z_subprg.exe";
 inline constexpr char kPersonSeparator[] =
     "dirhop: each word is one name, without a /: z ab gh, not z ab/gh; the path of a directory "
     "goes alone, as in z PATH, or to cd";
@@ -120,7 +120,7 @@ inline constexpr char kHelp[] =
     "  DIRHOP_PROGRESS_DELAY_MS  for tests: when the progress line may show (300)\n"
     "  DIRHOP_ARGUMENT_LINE  Windows: how z.cmd and y.cmd hand over the words; not by hand\n"
     "\n"
-    "The manual: man dirhop (on Windows, README-windows.txt beside z_subprg.exe).\n";
+    "The manual: man dirhop (on Windows, README.txt beside z_subprg.exe).\n";
 
 // `z_subprg --version`; VERSION is the project's version.
 inline constexpr char kVersion[] = "dirhop VERSION\n";

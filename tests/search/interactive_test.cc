@@ -21,7 +21,6 @@ using testing::runProgram;
 
 using Env = std::map<std::string, std::string>;
 
-
 // The line as drawn after `entered` directories of drive C, padded to `width`.
 std::string drawn(long entered, std::size_t width = 0, const char* drive = "C: ") {
   std::string text =
@@ -54,7 +53,8 @@ class InteractiveTest : public testing::BothTraits {
                      "/abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
                    : "Sorry, similar directory names not found.\n\r"
                      "dirhop: each word abbreviates one level from the root (z ab gh: "
-                     "\\abcdef\\ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; README-windows.txt";
+                     "\\abcdef\\ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; README.txt "
+                     "beside z_subprg.exe";
   }
 };
 DIRHOP_UNDER_BOTH_TRAITS(InteractiveTest);
@@ -142,7 +142,9 @@ TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
        ""},
       {"the end of the line when asked",
        {"c:", "x", "zz"},
-       {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_ANY_DEPTH", "0"}, {"DIRHOP_HIDDEN", "0"},
+       {{"DIRHOP_INTERACTIVE", "1"},
+        {"DIRHOP_ANY_DEPTH", "0"},
+        {"DIRHOP_HIDDEN", "0"},
         {"DIRHOP_END_LINE", "1"}},
        1,
        3,
@@ -257,18 +259,19 @@ TEST_P(InteractiveTest, APersonsWords) {
   struct Row {
     const char* comment;
     std::vector<std::string> args;
-    std::string posix;          // with DIRHOP_INTERACTIVE=1 and DIRHOP_GLOBSTAR=1
+    std::string posix;  // with DIRHOP_INTERACTIVE=1 and DIRHOP_GLOBSTAR=1
     std::string driveLetters;
-    std::string specified;      // without the switch, on either system
+    std::string specified;  // without the switch, on either system
   };
-  const std::string kBanner = "dirhop: jump to a directory by abbreviating each level of its path\n\r";
+  const std::string kBanner =
+      "dirhop: jump to a directory by abbreviating each level of its path\n\r";
   const Row rows[] = {
       {"the usage",
        {"c:"},
        kBanner + "dirhop 2.03: changing to /abcdef/ghijklm enter:  z ab gh  or  z a jkl\n\r"
                  "see man dirhop",
        kBanner + "dirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\r"
-                 "see README-windows.txt beside z_subprg.exe",
+                 "see README.txt beside z_subprg.exe",
        kBanner + "dirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\r"
                  "see z_englsh.doc or z_german.doc !"},
       {"a word with a separator",
@@ -293,7 +296,7 @@ TEST_P(InteractiveTest, APersonsWords) {
        "Sorry, similar directory names not found.\n\r"
        "dirhop: each word abbreviates a directory of the path, in order, and may skip levels "
        "(z ab gh: \\abcdef\\ghijklm or \\x\\abcdef\\y\\ghijklm); ** spans levels; "
-       "README-windows.txt",
+       "README.txt beside z_subprg.exe",
        "Sorry, similar directory names not found."},
   };
   for (const Row& row : rows) {
@@ -324,15 +327,17 @@ TEST(ScreenWordsTest, HowToAskTellsWhatWorksAndNoSettingAlreadySet) {
   const Row rows[] = {
       {&posix, false, false,
        kLevels + "/abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"},
-      {&posix, false, true, kLevels + "/abcdef/ghijklm); quote ** as '**' to span levels; man dirhop"},
+      {&posix, false, true,
+       kLevels + "/abcdef/ghijklm); quote ** as '**' to span levels; man dirhop"},
       {&posix, true, true,
        kAnyDepth + "/abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; "
                    "man dirhop"},
       {&driveLetters, false, false,
-       kLevels + "\\abcdef\\ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; README-windows.txt"},
+       kLevels + "\\abcdef\\ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; README.txt beside "
+                 "z_subprg.exe"},
       {&driveLetters, true, true,
        kAnyDepth + "\\abcdef\\ghijklm or \\x\\abcdef\\y\\ghijklm); ** spans levels; "
-                   "README-windows.txt"},
+                   "README.txt beside z_subprg.exe"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.howToAsk);
