@@ -104,7 +104,8 @@ MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbr
   mkdir -p home/projects/src
   [[ "$T" == /tmp/* ]] || skip "the test tree is not in /tmp"
   on_terminal "DIRHOP_INTERACTIVE=1 HOME=$T/home" h: c: proj src
-  [ "$screen" = $'[exit 0]\r\n' ] && [ "$result" = "cd $T/home/projects/src" ]
+  [ "$screen" = $'[exit 0]\r\n' ]
+  [ "$result" = "cd $T/home/projects/src" ]
   # An empty setting counts as unset; C: is the root: every match lists $T's own path.
   on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_C= DIRHOP_MATCHES=all" c: tmp "${T##*/}" home proj
   [ "$result" = "$T/home/projects" ]  # one match, its NUL dropped by the shell
@@ -113,9 +114,11 @@ MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbr
   # A home directory that does not exist is passed over without a word; the next drive is
   # searched. A drive H set by hand is told.
   on_terminal "DIRHOP_INTERACTIVE=1 HOME=$T/gone DIRHOP_DRIVE_T=$T/home" h: t: proj src
-  [ "$screen" = $'[exit 0]\r\n' ] && [ "$result" = "cd $T/home/projects/src" ]
+  [ "$screen" = $'[exit 0]\r\n' ]
+  [ "$result" = "cd $T/home/projects/src" ]
   on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_H=$T/gone DIRHOP_DRIVE_T=$T/home" h: t: proj src
-  [[ "$screen" == "dirhop: drive H: not found: "* ]] && [ "$result" = "" ]
+  [[ "$screen" == "dirhop: drive H: not found: "* ]]
+  [ "$result" = "" ]
   # Without the switch, nothing is named for the caller.
   on_terminal "HOME=$T/home" h: c: proj src
   [ "$screen" = $'drive H: not found. Edit z.cmd and y.cmd!\r\n\r[exit 1]\r\n' ]
