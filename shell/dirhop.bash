@@ -10,10 +10,12 @@
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 #   DIRHOP_FZF_OPTS  options of its own for fzf, after those of zi
 # z alone changes to the home directory, y alone to /; z - to the previous directory; one
-# argument that is ".", ".." or holds a "/" and names a directory is changed to with cd. Every
-# other command line is a search (with DIRHOP_GLOBSTAR=1 and DIRHOP_INTERACTIVE=1, so the
-# program takes the drive defaults itself). bash expands * before a function sees it: quote it
-# (z '*' src, z '**' src).
+# argument that is ".", ".." or holds a "/" and names a directory is changed to with cd, and so is
+# the last of several that starts with "/", "./" or "../" (what completion puts in). Every other
+# command line is a search (with DIRHOP_GLOBSTAR=1 and DIRHOP_INTERACTIVE=1, so the program takes
+# the drive defaults itself). Where another tool's z (or zi) is defined already, it stays, and
+# these are dz and dzi (dy and dyi for y), said once. In an interactive shell the commands are
+# aliases that keep * and ** as typed (z proj ** src); elsewhere quote them (z proj '**' src).
 
 # Older bash lacks "local -", "mapfile -d" and "complete -o nosort": define nothing there.
 if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] < 404)); then
@@ -21,6 +23,10 @@ if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] < 404)); then
         "${BASH_VERSION-not bash}" >&2
     return 1
 fi
+
+# Set while the file is loaded again (see _dirhop_define).
+_dirhop_again=''
+! declare -F _dirhop_define >/dev/null || _dirhop_again=1
 
 # Sets the caller's _dirhop_argv to the words of the drive list $1, then the arguments that
 # follow.
@@ -33,24 +39,30 @@ _dirhop_args() {
     _dirhop_argv+=("$@")
 }
 
-# The forms that name a place rather than a search, for a jump whose empty command line leads to
-# $1 (the home directory, or / when $1 is /): none, "-", "--help", or one argument that is ".",
-# ".." or holds a "/" and names a directory. Changes there with cd (shows the help) and returns
-# its status; returns 200 when the arguments that follow $1 are a search.
-_dirhop_reflex() {
-    case $# in
-    1) if [[ $1 == / ]]; then builtin cd / || return; else builtin cd || return; fi ;;
-    2) if [[ $2 == - ]]; then
-        builtin cd - || return
-    elif [[ $2 == --help ]]; then
-        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
-    elif [[ ($2 == . || $2 == .. || $2 == */*) && -d $2 ]]; then
-        # A relative name is taken from here: CDPATH leads elsewhere.
-        if [[ $2 == /* ]]; then builtin cd -- "$2" || return; else builtin cd -- "./$2" || return; fi
-    else
-        return 200
-    fi ;;
+# Changes to the last argument when it is a path as completion puts it in, naming a directory:
+# the only argument, holding a "/", or the last of several, starting with "/", "./" or "../" (an
+# unquoted ** of fish or a script gives none of these). Returns cd's status, or 200.
+_dirhop_to_path() {
+    local _dirhop_path=${!#}
+    case $#:$_dirhop_path in
+    1:*/* | *:/* | *:./* | *:../*) [[ -d $_dirhop_path ]] || return 200 ;;
     *) return 200 ;;
+    esac
+    # A relative name is taken from here: CDPATH leads elsewhere.
+    if [[ $_dirhop_path == /* ]]; then builtin cd -- "$_dirhop_path" || return; else builtin cd -- "./$_dirhop_path" || return; fi
+}
+
+# The forms that name a place rather than a search, for a jump whose empty command line leads to
+# $1 (the home directory, or / when $1 is /): none, "-", "--help", one argument that is "." or
+# "..", or a path (_dirhop_to_path). Changes there with cd (shows the help) and returns its
+# status; returns 200 when the arguments that follow $1 are a search.
+_dirhop_reflex() {
+    case $#:${2-} in
+    1:) if [[ $1 == / ]]; then builtin cd / || return; else builtin cd || return; fi ;;
+    2:-) builtin cd - || return ;;
+    2:--help) command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help ;;
+    2:. | 2:..) builtin cd -- "./$2" || return ;;
+    *) _dirhop_to_path "${@:2}" ;;
     esac
 }
 
@@ -141,6 +153,12 @@ _dirhop_choose() {
     local _dirhop_dir="" _dirhop_fzf=${DIRHOP_FZF-fzf} _dirhop_cancel=""
     local -a _dirhop_argv _dirhop_list
     [[ $# -ne 2 || $2 != --help ]] || { command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help; return; }
+    # A path, as completion puts it in: that directory, nothing to choose.
+    if (($# >= 2)); then
+        _dirhop_to_path "${@:2}" || _dirhop_cancel=$?
+        [[ $_dirhop_cancel == 200 ]] || return "${_dirhop_cancel:-0}"
+        _dirhop_cancel=''
+    fi
     _dirhop_args "$@"
     mapfile -d '' -t _dirhop_list < <(_dirhop_matches)
     ((${#_dirhop_list[@]})) || return 1
@@ -158,10 +176,10 @@ _dirhop_choose() {
 
 # Sets the caller's _dirhop_words to the words of the command line $1 as bash would pass them:
 # blanks split, quotes and backslashes removed; nothing is expanded and nothing runs. The last
-# word may be open (an unclosed quote).
+# word may be open (an unclosed quote): then the caller's _dirhop_open is that quote.
 _dirhop_split() {
     local _dirhop_rest=$1 _dirhop_c _dirhop_word='' _dirhop_in='' _dirhop_quoted
-    _dirhop_words=()
+    _dirhop_words=() _dirhop_open=
     while [[ -n $_dirhop_rest ]]; do
         _dirhop_c=${_dirhop_rest:0:1}
         _dirhop_rest=${_dirhop_rest:1}
@@ -173,7 +191,7 @@ _dirhop_split() {
             _dirhop_word+=${_dirhop_rest:0:1} _dirhop_rest=${_dirhop_rest:1} _dirhop_in=1 ;;
         \')
             _dirhop_word+=${_dirhop_rest%%\'*} _dirhop_in=1
-            [[ $_dirhop_rest == *\'* ]] && _dirhop_rest=${_dirhop_rest#*\'} || _dirhop_rest= ;;
+            [[ $_dirhop_rest == *\'* ]] && _dirhop_rest=${_dirhop_rest#*\'} || _dirhop_rest='' _dirhop_open=\' ;;
         \")
             _dirhop_in=1
             while [[ -n $_dirhop_rest && $_dirhop_rest != \"* ]]; do
@@ -183,6 +201,7 @@ _dirhop_split() {
                     _dirhop_word+=${_dirhop_rest:0:1} _dirhop_rest=${_dirhop_rest:1}
                 fi
             done
+            [[ -n $_dirhop_rest ]] || _dirhop_open=\"
             _dirhop_rest=${_dirhop_rest:1} ;;
         \$)
             _dirhop_in=1
@@ -209,74 +228,171 @@ _dirhop_split() {
     _dirhop_words+=("$_dirhop_word")
 }
 
-# Sets the caller's _dirhop_word to the longest part of the name $1 that holds no backslash: an
-# abbreviation cannot hold one, and that part still admits the name.
-_dirhop_piece() {
-    local _dirhop_rest=$1 _dirhop_part
-    _dirhop_word=''
-    while :; do
-        _dirhop_part=${_dirhop_rest%%\\*}
-        ((${#_dirhop_part} <= ${#_dirhop_word})) || _dirhop_word=$_dirhop_part
-        [[ $_dirhop_rest == *\\* ]] || break
-        _dirhop_rest=${_dirhop_rest#*\\}
-    done
+# Sets the caller's _dirhop_quoted to the path $1 as a word of the command line that names it:
+# "~/" and the rest quoted under the home directory, else quoted whole.
+_dirhop_word_of() {
+    if [[ -n ${HOME-} && $HOME != / && $1 == "${HOME%/}"/* ]]; then
+        builtin printf -v _dirhop_quoted %q "${1#"${HOME%/}"/}"
+        _dirhop_quoted=\~/$_dirhop_quoted
+    elif [[ -n ${HOME-} && $1 == "$HOME" ]]; then
+        _dirhop_quoted=\~
+    else
+        builtin printf -v _dirhop_quoted %q "$1"
+    fi
 }
 
-# Completion: the last components of every match of the words up to the cursor, in search
-# order, each name once, quoted for the command line (a name with a backslash: its longest part
-# without one); at most 100, and then a last entry that says how many more there are. A first word that starts a relative search keeps its ".".
-# Nothing for a drive argument.
+# Completion. A word that holds a "/" or starts with "~" completes as cd's does (bash's own
+# directory completion). Any other word, from the search of the words up to the cursor: every
+# match in search order, each once, as its path ("~/" for the home directory), quoted for the
+# command line, so that the one taken is where the jump goes (z PATH, or a search whose last word
+# is the path). While there are several, the word stays as typed (it is one of them, even empty:
+# readline lists them at the next Tab). Fewer than completion-query-items, so that the listing
+# never asks first; when more were found, the last says how many. Inside an open quote, the paths
+# that the quote can hold, as they are; after a character of COMP_WORDBREAKS (k=v), which bash
+# completes alone, the names that go on from what precedes it. Nothing for a drive argument.
 _dirhop_complete() {
-    local _dirhop_path _dirhop_word _dirhop_quoted _dirhop_kept='' _dirhop_more=0
+    local _dirhop_path _dirhop_word _dirhop_quoted _dirhop_text _dirhop_kept _dirhop_more=0
+    local _dirhop_open _dirhop_max=98 _dirhop_setting _dirhop_lead
     local -a _dirhop_words _dirhop_argv _dirhop_found
     local -A _dirhop_seen
     COMPREPLY=()
+    _dirhop_unglob
+    # What readline replaces: the word, the part of it after its last break character, or what
+    # follows an open quote.
+    _dirhop_kept=''
+    if [[ -n ${COMP_CWORD+set} ]]; then
+        _dirhop_text=${COMP_WORDS[COMP_CWORD]-}
+        [[ -n ${_dirhop_text//[$COMP_WORDBREAKS]/} ]] || _dirhop_text=
+        _dirhop_split "$_dirhop_text"
+        _dirhop_kept=${_dirhop_words[-1]}
+    fi
     _dirhop_split "${COMP_LINE:0:COMP_POINT}"
     ((${#_dirhop_words[@]} >= 2)) || return 0
-    [[ ${_dirhop_words[-1]} != ?:* ]] || return 0
+    _dirhop_word=${_dirhop_words[-1]}
+    if [[ $_dirhop_word == */* || $_dirhop_word == \~* ]]; then
+        compopt -o dirnames 2>/dev/null
+        return 0
+    fi
+    [[ $_dirhop_word != ?:* ]] || return 0
+    if [[ -n $_dirhop_open || -z ${COMP_CWORD+set} ]]; then
+        _dirhop_text=$_dirhop_word _dirhop_kept=''
+    else
+        _dirhop_kept=${_dirhop_word%"$_dirhop_kept"}
+    fi
+    _dirhop_setting=$(bind -v 2>/dev/null)
+    [[ $_dirhop_setting =~ completion-query-items\ ([0-9]+) ]] && ((BASH_REMATCH[1] > 2)) &&
+        _dirhop_max=$((BASH_REMATCH[1] - 2))
     _dirhop_args "$1" "${_dirhop_words[@]:1}"
     mapfile -d '' -t _dirhop_found < <(DIRHOP_QUIET=1 _dirhop_matches 2>/dev/null)
-    # bash replaces the word after the last of COMP_WORDBREAKS in it (h:, a=b): that part stays.
-    if [[ -n ${COMP_WORDS[COMP_CWORD]+set} ]]; then
-        _dirhop_word=${COMP_LINE:0:COMP_POINT}
-        _dirhop_word=${_dirhop_word##*[$' \t\n']}
-        [[ $_dirhop_word != *"${COMP_WORDS[COMP_CWORD]}" ]] || _dirhop_kept=${_dirhop_word%"${COMP_WORDS[COMP_CWORD]}"}
-    fi
     for _dirhop_path in "${_dirhop_found[@]}"; do
-        _dirhop_word=${_dirhop_path##*/}
-        [[ -n $_dirhop_word && -z ${_dirhop_seen[$_dirhop_word]-} ]] || continue
-        _dirhop_seen[$_dirhop_word]=1
-        if ((${#COMPREPLY[@]} == 100)); then
+        if [[ -n $_dirhop_open ]]; then
+            [[ $_dirhop_path != *"$_dirhop_open"* ]] || continue
+            [[ $_dirhop_open == \' || $_dirhop_path != *[\$\`\\!]* ]] || continue
+            _dirhop_quoted=$_dirhop_path
+        elif [[ -n $_dirhop_kept ]]; then
+            # Only the end of the word is replaced: the names that go on from its start.
+            _dirhop_path=${_dirhop_path##*/}
+            [[ $_dirhop_path == "$_dirhop_kept"* ]] || continue
+            [[ $_dirhop_path != *\\* ]] || continue # no abbreviation holds one
+            builtin printf -v _dirhop_quoted %q "${_dirhop_path#"$_dirhop_kept"}"
+        else
+            _dirhop_word_of "$_dirhop_path"
+        fi
+        [[ -n $_dirhop_quoted && -z ${_dirhop_seen[$_dirhop_quoted]-} ]] || continue
+        _dirhop_seen[$_dirhop_quoted]=1
+        if ((${#COMPREPLY[@]} == _dirhop_max)); then
             ((++_dirhop_more))
             continue
         fi
-        [[ $_dirhop_word != *\\* ]] || _dirhop_piece "$_dirhop_word"
-        ((${#_dirhop_words[@]} == 2)) && [[ ${_dirhop_words[1]} == .* ]] && _dirhop_word=.$_dirhop_word
-        builtin printf -v _dirhop_quoted %q "$_dirhop_word"
-        [[ $_dirhop_quoted != "$_dirhop_kept"* ]] || _dirhop_quoted=${_dirhop_quoted#"$_dirhop_kept"}
         COMPREPLY+=("$_dirhop_quoted")
     done
-    ((_dirhop_more == 0)) || COMPREPLY+=("(and $_dirhop_more more: type more letters)")
+    if ((_dirhop_more > 0)); then
+        COMPREPLY+=("(and $_dirhop_more more: type more letters)")
+    elif ((${#COMPREPLY[@]} > 1)); then
+        # readline puts in what every entry begins with, and keeps the word when they begin
+        # differently: unless that goes on from the word (after a break character), the word as
+        # typed is one entry more.
+        _dirhop_lead=${COMPREPLY[0]}
+        for _dirhop_path in "${COMPREPLY[@]}"; do
+            while [[ $_dirhop_path != "$_dirhop_lead"* ]]; do _dirhop_lead=${_dirhop_lead%?}; done
+        done
+        if [[ -n $_dirhop_lead ]] && [[ -z $_dirhop_kept || $_dirhop_lead != "$_dirhop_text"* ]]; then
+            COMPREPLY+=("$_dirhop_text")
+        fi
+    fi
 }
 
-_dirhop_z() { _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" '~' "$@"; }
-_dirhop_y() { _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@"; }
-_dirhop_zi() { _dirhop_choose "${DIRHOP_Z_DRIVES-h: c:}" "$@"; }
-_dirhop_yi() { _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@"; }
+# The first word after each command, from its alias below: bash expands it before the words the
+# user typed, and pathname expansion comes after them all. It records the options and whether
+# GLOBIGNORE is unset (""), empty ("e") or not ("ek"), then, unless nullglob or failglob is on
+# (with either, a pattern that keeps no name is not left as typed), sets GLOBIGNORE to "*", so
+# that z proj ** src passes "**" as typed. It expands to nothing: no element of this associative
+# array is ever set.
+declare -gA _dirhop_none=()
+# shellcheck disable=SC2016 # expanded where the alias is used
+_dirhop_keep='${_dirhop_none[${_dirhop_glob=$BASHOPTS:${GLOBIGNORE+e${GLOBIGNORE:+k}}}${_dirhop_globs=${_dirhop_glob/*[fn][au][il]lglob*/}}${GLOBIGNORE:=${_dirhop_globs:+*}}]-}'
+
+# Puts back what that word changed: GLOBIGNORE as it was, and dotglob, which setting GLOBIGNORE
+# turns on and unsetting it off. Each function runs it first, before anything can fail or be
+# interrupted.
+_dirhop_unglob() {
+    [[ -n ${_dirhop_glob+set} ]] || return 0
+    case ${_dirhop_glob##*:} in
+    '') unset GLOBIGNORE ;;
+    e) GLOBIGNORE= ;;
+    esac
+    if [[ :${_dirhop_glob%:*}: == *:dotglob:* ]]; then shopt -s dotglob; else shopt -u dotglob; fi
+    unset _dirhop_glob _dirhop_globs
+}
+
+_dirhop_z() { _dirhop_unglob; _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" '~' "$@"; }
+_dirhop_y() { _dirhop_unglob; _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@"; }
+_dirhop_zi() { _dirhop_unglob; _dirhop_choose "${DIRHOP_Z_DRIVES-h: c:}" "$@"; }
+_dirhop_yi() { _dirhop_unglob; _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@"; }
 _dirhop_complete_z() { _dirhop_complete "${DIRHOP_Z_DRIVES-h: c:}"; }
 _dirhop_complete_y() { _dirhop_complete "${DIRHOP_Y_DRIVES-c:}"; }
 
-# Defines the commands $1 and $1i (in place of aliases of these names), which run _dirhop_$2 and
-# _dirhop_$2i, with the completion _dirhop_complete_$2 in search order.
-_dirhop_define() {
-    if [[ ! $1 =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
-        builtin printf 'dirhop: %s is not a name for a function\n' "$1" >&2
-        return 0
+# Whether the command $1 is another tool's: an alias or a function that this file did not define.
+_dirhop_foreign() {
+    local _dirhop_body
+    if [[ -n ${BASH_ALIASES[$1]+set} ]]; then
+        [[ ${BASH_ALIASES[$1]} != *_dirhop_* ]]
+        return
     fi
-    unalias "$1" "$1i" 2>/dev/null || :
-    eval "function $1 { _dirhop_$2 \"\$@\"; }; function $1i { _dirhop_$2i \"\$@\"; }"
-    complete -o nosort -F "_dirhop_complete_$2" -- "$1" "$1i"
+    _dirhop_body=$(declare -f -- "$1") || return 1
+    [[ $_dirhop_body != *_dirhop_* ]]
 }
 
-_dirhop_define "${DIRHOP_Z_NAME:-z}" z
-_dirhop_define "${DIRHOP_Y_NAME:-y}" y
+# Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i, with the completion
+# _dirhop_complete_$2 in search order: functions, and in an interactive shell aliases of them
+# that add the word above. When $1 or $1i is already another tool's command and the user did not
+# choose the name ($4 empty), that tool keeps both, the commands are $3 and $3i, and standard
+# error says so (once: not again when an earlier load defined $3). When $3 or $3i is another
+# tool's too, nothing is defined, and the first load says so.
+_dirhop_define() {
+    local _dirhop_name=$1 _dirhop_upper=${2^^}
+    if [[ ! $_dirhop_name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
+        builtin printf 'dirhop: %s is not a name for a function\n' "$_dirhop_name" >&2
+        return 0
+    fi
+    if [[ -z $4 ]] && { _dirhop_foreign "$1" || _dirhop_foreign "$1i"; }; then
+        if _dirhop_foreign "$3" || _dirhop_foreign "$3i"; then
+            [[ -n $_dirhop_again ]] || builtin printf 'dirhop: %s and %s are commands of other tools, which keep them; set DIRHOP_%s_NAME to name the %s of dirhop\n' \
+                "$1" "$3" "$_dirhop_upper" "$2" >&2
+            return 0
+        fi
+        declare -F -- "$3" >/dev/null ||
+            builtin printf 'dirhop: %s stays the command of another tool; dirhop defines its %s and %si as %s and %si (DIRHOP_%s_NAME names them)\n' \
+                "$1" "$2" "$2" "$3" "$3" "$_dirhop_upper" >&2
+        _dirhop_name=$3
+    fi
+    unalias -- "$_dirhop_name" "${_dirhop_name}i" 2>/dev/null || :
+    eval "function $_dirhop_name { _dirhop_$2 \"\$@\"; }; function ${_dirhop_name}i { _dirhop_$2i \"\$@\"; }"
+    # shellcheck disable=SC2139 # defined with the names of now
+    alias -- "$_dirhop_name=$_dirhop_name $_dirhop_keep" "${_dirhop_name}i=${_dirhop_name}i $_dirhop_keep"
+    complete -o nosort -F "_dirhop_complete_$2" -- "$_dirhop_name" "${_dirhop_name}i"
+}
+
+_dirhop_define "${DIRHOP_Z_NAME:-z}" z dz "${DIRHOP_Z_NAME-}"
+_dirhop_define "${DIRHOP_Y_NAME:-y}" y dy "${DIRHOP_Y_NAME-}"
+unset _dirhop_again _dirhop_keep

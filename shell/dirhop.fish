@@ -10,7 +10,11 @@
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
-# function sees it: quote it (z '*' src).
+# function sees it: quote it (z '*' src, z '**' src). Where another tool's z (or zi) is defined
+# already, it stays, and these are dz and dzi (dy and dyi for y), said once.
+
+# Set while the file is loaded again (see __dirhop_define).
+functions -q __dirhop_define; and set -g __dirhop_again 1
 
 # Runs z_subprg with every match or the first one ($argv[1]: all, first), the words of the drive
 # list $argv[2] and the arguments that follow; the path form, its line ended on the screen.
@@ -23,7 +27,8 @@ end
 
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
 # $argv[1] (the home directory, or / when it is /): none, "-", "--help", or one argument that is
-# ".", ".." or holds a "/" and names a directory. Changes there with fish's cd (shows the help)
+# ".", ".." or holds a "/" and names a directory (several words whose last is a path: see
+# __dirhop_jump). Changes there with fish's cd (shows the help)
 # and returns its status; returns 200 when the arguments that follow $argv[1] are a search.
 function __dirhop_reflex
     switch (count $argv)
@@ -64,6 +69,16 @@ function __dirhop_jump
         __dirhop_reflex $argv[2..-1]
         set -l st $status
         test $st -eq 200; or return $st
+    else if string match -q -r -- '^\.{0,2}/' $argv[-1]; and test -d $argv[-1]
+        # Several words, the last a path that starts with "/", "./" or "../" (what completion
+        # puts in place of the word a search found; an unquoted ** gives none): that directory.
+        # A relative name is taken from here.
+        if string match -q -- '/*' $argv[-1]
+            __dirhop_cd $argv[-1]
+        else
+            __dirhop_cd ./$argv[-1]
+        end
+        return
     end
     set -l prog z_subprg
     test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
@@ -72,7 +87,12 @@ function __dirhop_jump
     # function's standard error reaches z_subprg.
     DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 command $prog (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
     set -l st $pipestatus[1]
-    test $st -eq 0; or return $st
+    if test $st -ne 0
+        # fish expands a * or ** that is not quoted into names before the function sees it.
+        string match -q -r -- '(^|\s)\*\*?(\s|;|$)' (status current-commandline)
+        and builtin printf '%s\n' "dirhop: fish expands * and ** into names before z sees them: quote them, as in z proj '**' src" >&2
+        return $st
+    end
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
     __dirhop_cd $out
 end
@@ -84,6 +104,19 @@ function __dirhop_choose
     if test (count $argv) -eq 2; and test "$argv[2]" = --help
         __dirhop_reflex / --help
         return
+    end
+    # A path, as completion puts it in: that directory, nothing to choose.
+    if set -q argv[2]; and test -d "$argv[-1]"
+        if string match -q -r -- '^\.{0,2}/' $argv[-1]; or begin
+                not set -q argv[3]; and string match -q -- '*/*' $argv[-1]
+            end
+            if string match -q -- '/*' $argv[-1]
+                __dirhop_cd $argv[-1]
+            else
+                __dirhop_cd ./$argv[-1]
+            end
+            return
+        end
     end
     set -l fzf fzf
     set -q DIRHOP_FZF; and set fzf "$DIRHOP_FZF"
@@ -122,40 +155,46 @@ function __dirhop_choose
     __dirhop_cd $list[$answer]
 end
 
-# Completion: the last components of every match of the words up to the cursor, in search
-# order, each name once, at most 100, each with its parent directory (~ for the home directory)
-# as its description. A first word that starts a relative search keeps its ".". Nothing for a
-# drive argument; a name that holds a line feed cannot be offered.
+# Completion. A word that holds a "/" or starts with "~" completes as cd would (fish's own
+# directory completion). Any other word, from the search of the words up to the cursor: every
+# match in search order, each once, at most 100, as its path ("./" for what lies here in a
+# relative search, "~/" for the home directory), so that the one taken is where the jump goes (z
+# PATH, or a search whose last word is the path). Each path holds the word (or its letters, in
+# order): fish keeps them all. Nothing for a drive argument; a path that holds a line feed cannot
+# be offered, one that holds a tab is offered as the word of the search that finds its name.
 function __dirhop_complete
     set -l current (commandline -ct)
+    if string match -q -r -- '^~|/' "$current"
+        __fish_complete_directories "$current" ''
+        return
+    end
     set -l unescaped (string unescape -- $current 2>/dev/null); and set current $unescaped
     string match -q -- '?:*' "$current"; and return
     set -l words (commandline -opc)[2..-1] "$current"
     set -lx DIRHOP_QUIET 1
-    set -l names
-    set -l dot ''
-    test (count $words) -eq 1; and string match -q -- '.*' $current; and set dot .
+    set -l here
+    test (count $words) -eq 1; and string match -q -- '.*' $current; and set here $PWD
+    set -l offered
     for found in (__dirhop_run all $argv[1] $words 2>/dev/null | string split0)
-        string match -q -r -- '\n[^/]*$' $found; and continue
-        set -l name (string replace -r -- '.*/' '' $found)
-        test -n "$name"; or continue
-        contains -- $name $names; and continue
-        set -a names $name
-        # An abbreviation cannot hold a backslash: the longest part without one admits the name.
-        set -l word $name
-        if string match -q -r -- '\\\\' $name
-            set word ''
-            for part in (string split -- \\ $name)
-                test (string length -- $part) -gt (string length -- $word); and set word $part
-            end
+        string match -q -- '*
+*' $found; and continue
+        contains -- $found $offered; and continue
+        set -a offered $found
+        if string match -q -r -- '\t' $found
+            # A tab would end the entry: the name up to it, as a word of the search.
+            set -l name (string replace -r -- '.*/' '' $found | string replace -r -- '\t.*' '')
+            set -l dot ''
+            test -n "$here"; and set dot .
+            test -n "$name"; and builtin printf '%s\n' $dot$name
+            continue
         end
-        set -l parent (string sub -l (math (string length -- $found) - (string length -- $name) - 1) -- $found | string collect)
-        test -n "$parent"; or set parent /
-        if test -n "$HOME"; and string match -q -- "$HOME" $parent; or string match -q -- "$HOME/*" $parent
-            set parent "~"(string sub -s (math (string length -- $HOME) + 1) -- $parent)
+        if test -n "$here"; and string match -q -- "$here/*" $found
+            set found ./(string sub -s (math (string length -- $here) + 2) -- $found)
+        else if test -n "$HOME" -a "$HOME" != /; and string match -q -- "$HOME/*" $found
+            set found '~/'(string sub -s (math (string length -- $HOME) + 2) -- $found)
         end
-        builtin printf '%s\t%s\n' $dot$word (string replace -a -r -- '[\x00-\x1f\x7f]' '?' $parent)
-        set -q names[100]; and break
+        builtin printf '%s\n' $found
+        set -q offered[100]; and break
     end
 end
 
@@ -169,13 +208,37 @@ else
     end
 end
 
+# Whether the command $argv[1] belongs to another tool: a function (an alias is one) that this file
+# did not define.
+function __dirhop_foreign --argument-names name
+    functions -q -- $name; or return 1
+    not functions -- $name | string match -q -- '*__dirhop_*'
+end
+
 # Defines the commands $argv[1] and $argv[1]i, which run the jump and the chooser with the drive
 # list in the variable $argv[2] (default $argv[3]), and their completion; $argv[4] is where the
-# jump alone leads (~: the home directory, or /).
-function __dirhop_define --argument-names name drives default empty
+# jump alone leads (~: the home directory, or /). When $argv[1] or $argv[1]i is already the
+# command of another tool and the user did not choose the name ($argv[6] empty), that tool keeps
+# both, the commands are $argv[5] and $argv[5]i, and standard error says so (once: not again when
+# an earlier load defined $argv[5]). When $argv[5] or $argv[5]i belongs to another tool too,
+# nothing is defined, and the first load says so.
+function __dirhop_define --argument-names name drives default empty other chosen
     if not string match -q -r -- '^[A-Za-z_][A-Za-z0-9_]*$' $name
         builtin printf 'dirhop: %s is not a name for a function\n' $name >&2
         return 0
+    end
+    set -l setting (string replace DRIVES NAME -- $drives)
+    set -l jump (string replace -r -- '.*_(.)_.*' '$1' $drives | string lower)
+    if test -z "$chosen"; and begin
+            __dirhop_foreign $name; or __dirhop_foreign {$name}i
+        end
+        if __dirhop_foreign $other; or __dirhop_foreign {$other}i
+            set -q __dirhop_again; or builtin printf 'dirhop: %s and %s are commands of other tools, which keep them; set %s to name the %s of dirhop\n' $name $other $setting $jump >&2
+            return 0
+        end
+        functions -q -- $other
+        or builtin printf 'dirhop: %s stays the command of another tool; dirhop defines its %s and %si as %s and %si (%s names them)\n' $name $jump $jump $other $other $setting >&2
+        set name $other
     end
     function $name --inherit-variable drives --inherit-variable default --inherit-variable empty --description 'change to the directory that the abbreviations name'
         set -l list $default
@@ -198,5 +261,6 @@ set -l __dirhop_z z
 test -n "$DIRHOP_Z_NAME"; and set __dirhop_z $DIRHOP_Z_NAME
 set -l __dirhop_y y
 test -n "$DIRHOP_Y_NAME"; and set __dirhop_y $DIRHOP_Y_NAME
-__dirhop_define $__dirhop_z DIRHOP_Z_DRIVES 'h: c:' '~'
-__dirhop_define $__dirhop_y DIRHOP_Y_DRIVES c: /
+__dirhop_define $__dirhop_z DIRHOP_Z_DRIVES 'h: c:' '~' dz "$DIRHOP_Z_NAME"
+__dirhop_define $__dirhop_y DIRHOP_Y_DRIVES c: / dy "$DIRHOP_Y_NAME"
+set -e __dirhop_again

@@ -10,13 +10,18 @@
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. The commands take their
-# arguments without pathname expansion (an alias to "noglob NAME"), so z * src works.
+# arguments without pathname expansion (an alias to "noglob NAME"), so z * src works. Where
+# another tool's z (or zi) is defined already, it stays, and these are dz and dzi (dy and dyi for
+# y), said once.
 #
 # The code below is read in zsh's own emulation with aliases off, whatever the user's options
 # (emulate sh, ignore_braces, global aliases), and every function defined there runs in it too;
 # options that emulation does not set (auto_pushd, chase_links, pushd_silent, err_exit) stay the
 # user's. It holds no single quote.
 \builtin emulate zsh -o no_aliases -c '
+
+# Set while the file is loaded again (see _dirhop_define).
+typeset -g _dirhop_again=${+functions[_dirhop_define]}
 
 # Sets the caller s array reply to the words of the drive list $1, then the arguments that
 # follow.
@@ -26,24 +31,33 @@ _dirhop_args() {
     reply=(${=1} "${@[2,-1]}")
 }
 
+# Changes to the last argument when it is a path as completion puts it in, naming a directory:
+# the only argument, holding a "/", or the last of several, starting with "/", "./" or "../".
+# Returns cd s status, or 200.
+_dirhop_to_path() {
+    if [[ ( ( $# == 1 && $1 == */* ) || ${@[-1]} == (/|./|../)* ) && -d ${@[-1]} ]]; then
+        # A relative name is taken from here: cdpath leads elsewhere.
+        if [[ ${@[-1]} == /* ]]; then builtin cd -- "${@[-1]}"; else builtin cd -- "./${@[-1]}"; fi
+    else
+        return 200
+    fi
+}
+
 # The forms that name a place rather than a search, for a jump whose empty command line leads to
-# $1 (the home directory, or / when $1 is /): none, "-", "--help", or one argument that is ".",
-# ".." or holds a "/" and names a directory. Changes there with cd (shows the help) and returns
-# its status; returns 200 when the arguments that follow $1 are a search.
+# $1 (the home directory, or / when $1 is /): none, "-", "--help", one argument that is "." or
+# "..", or a path (_dirhop_to_path). Changes there with cd (shows the help) and returns its
+# status; returns 200 when the arguments that follow $1 are a search.
 _dirhop_reflex() {
     if (( $# == 1 )); then
         if [[ $1 == / ]]; then builtin cd /; else builtin cd; fi
-    elif (( $# != 2 )); then
-        return 200
-    elif [[ $2 == - ]]; then
+    elif (( $# == 2 )) && [[ $2 == - ]]; then
         builtin cd -
-    elif [[ $2 == --help ]]; then
+    elif (( $# == 2 )) && [[ $2 == --help ]]; then
         command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
-    elif [[ ( $2 == . || $2 == .. || $2 == */* ) && -d $2 ]]; then
-        # A relative name is taken from here: cdpath leads elsewhere.
-        if [[ $2 == /* ]]; then builtin cd -- "$2"; else builtin cd -- "./$2"; fi
+    elif (( $# == 2 )) && [[ $2 == . || $2 == .. ]]; then
+        builtin cd -- "./$2"
     else
-        return 200
+        _dirhop_to_path "${@[2,-1]}"
     fi
 }
 
@@ -116,6 +130,12 @@ _dirhop_choose() {
         command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
         return
     fi
+    # A path, as completion puts it in: that directory, nothing to choose.
+    if (( $# >= 2 )); then
+        local st=0
+        _dirhop_to_path "${@[2,-1]}" || st=$?
+        (( st == 200 )) || return $st
+    fi
     _dirhop_args "$@"
     list=(${(0)"$(_dirhop_matches)"})
     (( $#list )) || return 1
@@ -130,44 +150,43 @@ _dirhop_choose() {
     builtin cd -- "$dir"
 }
 
-# Completion: the last components of every match of the words up to the cursor, in search
-# order, each name once, at most 100, each shown beside its parent directory. A first word that
-# starts a relative search keeps its ".". Nothing for a drive argument. The names need not begin
-# with the word: when they have no longer common beginning, the first Tab only lists them (the
-# word stays as typed) and the next one steps through them.
+# Completion. A word that holds a "/" or starts with "~" completes as cd would (the directories
+# of the completion system). Any other word, from the search of the words up to the cursor: every
+# match in search order, each once, at most 100, shown as its name beside its parent directory,
+# and put in as its path ("~/" for the home directory), quoted, so that the one taken is where
+# the jump goes (z PATH, or a search whose last word is the path). When there are several, the
+# first Tab only lists them (the word stays as typed: what they begin with is no search word) and
+# the next one steps through them. Nothing for a drive argument.
 _dirhop_complete() {
-    local found name parent piece part
-    local -a reply names shown
+    local found name parent word=${(Q)words[CURRENT]}
+    local -a reply paths shown
     local -A seen
-    [[ ${(Q)words[CURRENT]} == ?:* ]] && return 1
+    if [[ $word == */* || $word == "~"* ]]; then
+        # With the options of the completion system, which this emulation leaves.
+        builtin setopt local_options "${(@)_comp_options}" 2>/dev/null
+        _directories
+        return
+    fi
+    [[ $word == ?:* ]] && return 1
     _dirhop_args "$1" "${(Q@)words[2,CURRENT]}"
     for found in ${(0)"$(DIRHOP_QUIET=1 _dirhop_matches 2>/dev/null)"}; do
+        [[ -n $found && -z ${seen[$found]-} ]] || continue
+        seen[$found]=1
         name=${found:t}
-        [[ -n $name && -z ${seen[$name]-} ]] || continue
-        seen[$name]=1
-        if [[ $name == *\\* ]]; then
-            # An abbreviation cannot hold a backslash: the longest part without one admits it.
-            piece=
-            for part in "${(@s:\:)name}"; do
-                if (( $#part > $#piece )); then piece=$part; fi
-            done
-            name=$piece
-        fi
-        (( CURRENT == 2 )) && [[ ${(Q)words[2]} == .* ]] && name=.$name
         parent=${found:h}
         [[ $parent == $HOME(/*|) ]] && parent="~${parent#$HOME}"
-        names+=("$name")
+        if [[ -n $HOME && $HOME != / && $found == $HOME/* ]]; then
+            paths+=("~/${(q)${found#$HOME/}}")
+        else
+            paths+=("${(q)found}")
+        fi
         shown+=("${(V)name}  -- ${(V)parent}")
-        (( $#names < 100 )) || break
+        (( $#paths < 100 )) || break
     done
-    (( $#names )) || return 1
-    compadd -U -V dirhop -l -d shown -- "${(@)names}"
-    local typed=${(Q)PREFIX} common=$names[1] n
-    for n in "${(@)names[2,-1]}"; do
-        while [[ $n != "$common"* ]]; do common=${common[1,-2]}; done
-    done
+    (( $#paths )) || return 1
+    compadd -Q -U -V dirhop -l -d shown -- "${(@)paths}"
     [[ ${(t)compstate} == association* ]] || return 0
-    if (( $#names > 1 )) && [[ $common != "$typed"* || $common == "$typed" ]]; then
+    if (( $#paths > 1 )); then
         if [[ $LASTWIDGET == *complete* && $_dirhop_listed == "$BUFFER" ]]; then
             compstate[insert]=menu
         else
@@ -184,22 +203,46 @@ _dirhop_yi() { _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@" }
 _dirhop_complete_z() { _dirhop_complete "${DIRHOP_Z_DRIVES-h: c:}" }
 _dirhop_complete_y() { _dirhop_complete "${DIRHOP_Y_DRIVES-c:}" }
 
-# Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i with their arguments
-# unexpanded, with the completion _dirhop_complete_$2 when the completion system is loaded.
-_dirhop_define() {
-    if [[ ! $1 =~ "^[A-Za-z_][A-Za-z0-9_]*$" ]]; then
-        builtin print -r -- "dirhop: $1 is not a name for a function" >&2
-        return 0
-    fi
-    unalias -- $1 ${1}i 2>/dev/null || :
-    functions[$1]="_dirhop_$2 \"\$@\""
-    functions[${1}i]="_dirhop_${2}i \"\$@\""
-    alias -- $1="noglob $1" ${1}i="noglob ${1}i"
-    if (( $+functions[compdef] )); then
-        compdef _dirhop_complete_$2 $1 ${1}i
+# Whether the command $1 belongs to another tool: an alias or a function that this file did not define.
+_dirhop_foreign() {
+    if (( $+aliases[$1] )); then
+        [[ $aliases[$1] != "noglob $1" ]]
+    else
+        (( $+functions[$1] )) && [[ $functions[$1] != *_dirhop_* ]]
     fi
 }
 
-_dirhop_define "${DIRHOP_Z_NAME:-z}" z
-_dirhop_define "${DIRHOP_Y_NAME:-y}" y
+# Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i with their arguments
+# unexpanded, with the completion _dirhop_complete_$2 when the completion system is loaded. When
+# $1 or $1i is already the command of another tool and the user did not choose the name ($4 empty),
+# that tool keeps both, the commands are $3 and $3i, and standard error says so (once: not again
+# when an earlier load defined $3). When $3 or $3i belongs to another tool too, nothing is
+# defined, and the first load says so.
+_dirhop_define() {
+    local name=$1 upper=${(U)2}
+    if [[ ! $name =~ "^[A-Za-z_][A-Za-z0-9_]*$" ]]; then
+        builtin print -r -- "dirhop: $name is not a name for a function" >&2
+        return 0
+    fi
+    if [[ -z $4 ]] && { _dirhop_foreign $1 || _dirhop_foreign ${1}i }; then
+        if _dirhop_foreign $3 || _dirhop_foreign ${3}i; then
+            (( _dirhop_again )) || builtin print -r -- "dirhop: $1 and $3 are commands of other tools, which keep them; set DIRHOP_${upper}_NAME to name the $2 of dirhop" >&2
+            return 0
+        fi
+        (( $+functions[$3] )) ||
+            builtin print -r -- "dirhop: $1 stays the command of another tool; dirhop defines its $2 and ${2}i as $3 and ${3}i (DIRHOP_${upper}_NAME names them)" >&2
+        name=$3
+    fi
+    unalias -- $name ${name}i 2>/dev/null || :
+    functions[$name]="_dirhop_$2 \"\$@\""
+    functions[${name}i]="_dirhop_${2}i \"\$@\""
+    alias -- $name="noglob $name" ${name}i="noglob ${name}i"
+    if (( $+functions[compdef] )); then
+        compdef _dirhop_complete_$2 $name ${name}i
+    fi
+}
+
+_dirhop_define "${DIRHOP_Z_NAME:-z}" z dz "${DIRHOP_Z_NAME-}"
+_dirhop_define "${DIRHOP_Y_NAME:-y}" y dy "${DIRHOP_Y_NAME-}"
+unset _dirhop_again
 '

@@ -656,16 +656,68 @@ nothing_left() {
   run_in "$T/tree" z .ab '*'
   [ "$status_" = 0 ]
   pwd_is "$T/tree/abc/sub1"
-  case $DIRHOP_TEST_SHELL in
-    zsh) printf '. "$FILE"\ncd "$START"\nz .ab *\nprintf %%s "$PWD" >"$OUT/pwd"\ncd "$START"\necho f*\n' >"$T/.star" ;;
-    tcsh) printf 'source $FILE\ncd $START\nz .ab *\nprintf %%s "$cwd" >$OUT/pwd\ncd $START\necho f*\n' >"$T/.star" ;;
-    *) return 0 ;;
-  esac
-  rm -f "$OUT"/*
-  R=$OUT
-  START=$T/tree FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.star" >"$OUT/stdout" 2>"$OUT/screen" </dev/null
-  pwd_is "$T/tree/abc/sub1"
-  [ "$(cat "$OUT/stdout")" = 'file1 file2' ] # expansion stays on
+  # bash keeps them through its aliases, which an interactive shell expands.
+  local interactive=() star
+  for star in '*' '** sub1'; do
+    case $DIRHOP_TEST_SHELL in
+      bash) interactive=(-i) ;&
+      zsh) printf '. "$FILE"\ncd "$START"\nz .ab %s\nprintf %%s "$PWD" >"$OUT/pwd"\ncd "$START"\necho f*\n' "$star" >"$T/.star" ;;
+      tcsh) [ "$star" = '*' ] || continue
+        printf 'source $FILE\ncd $START\nz .ab *\nprintf %%s "$cwd" >$OUT/pwd\ncd $START\necho f*\n' >"$T/.star" ;;
+      *) return 0 ;;
+    esac
+    rm -f "$OUT"/*
+    R=$OUT
+    START=$T/tree FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "${interactive[@]}" "$T/.star" >"$OUT/stdout" 2>"$OUT/screen" </dev/null
+    pwd_is "$T/tree/abc/sub1" || { echo "z .ab $star: $(cat "$OUT/screen")"; return 1; }
+    [ "$(cat "$OUT/stdout")" = 'file1 file2' ] # expansion stays on
+  done
+}
+
+@test "bash: the alias that keeps * and ** as typed puts GLOBIGNORE and the glob options back as they were" {
+  [ "$DIRHOP_TEST_SHELL" = bash ] || skip "the alias is bash's"
+  mkdir -p "$T/tree/abc/sub1"
+  touch "$T/tree/file1" "$T/tree/xfile"
+  # what the user set | the command | where it lands (with nullglob, failglob or a GLOBIGNORE of
+  # their own, ** is expanded as without the alias: quoted it works)
+  local cases=(
+    "|z .ab ** sub1|$T/tree/abc/sub1"
+    "shopt -s dotglob|z .ab * |$T/tree/abc/sub1"
+    "GLOBIGNORE=|z .ab ** sub1|$T/tree/abc/sub1"
+    "shopt -s dotglob; GLOBIGNORE=|z .ab ** sub1|$T/tree/abc/sub1"
+    "GLOBIGNORE=x*|z .ab ** sub1|$T/tree"
+    "shopt -s nullglob|z .ab ** sub1|$T/tree"
+    "shopt -s failglob|z .ab '**' sub1|$T/tree/abc/sub1"
+    "shopt -s globstar|z .ab ** sub1|$T/tree/abc/sub1"
+    "|z .zz ** sub1|$T/tree"
+    "|DIRHOP_Z_SUBPRG=$T/none z .ab ** sub1|$T/tree"
+    "|zi .ab ** sub1|$T/tree/abc/sub1"
+  )
+  local c set cmd want code='. "$FILE"' failed=0 n=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r set cmd want <<<"$c"
+    code+="
+cd \"\$START\"; shopt -u dotglob nullglob failglob globstar; unset GLOBIGNORE; $set
+before=\"\$BASHOPTS \${GLOBIGNORE-unset}\"
+$cmd
+after=\"\$BASHOPTS \${GLOBIGNORE-unset}\${_dirhop_glob+ left behind}\${_dirhop_globs+ left behind}\"
+printf '%s|%s|%s\n' \"\$PWD\" \"\$before\" \"\$after\""
+  done
+  printf '%s\n' "$code" >"$T/.glob"
+  local out
+  out=$(START=$T/tree FILE=$FILE setsid -w "${SHELL_CMD[@]}" -i "$T/.glob" 2>"$T/.screen" </dev/null)
+  local pwd before after
+  for c in "${cases[@]}"; do
+    IFS='|' read -r set cmd want <<<"$c"
+    n=$((n + 1))
+    IFS='|' read -r pwd before after <<<"$(sed -n "${n}p" <<<"$out")"
+    if [ "$pwd" != "$want" ] || [ "$before" != "$after" ]; then
+      echo "case [$c]: $pwd, $before -> $after"
+      failed=1
+    fi
+  done
+  [ "$n" -eq "$(wc -l <<<"$out")" ] || { echo "$out"; cat "$T/.screen"; failed=1; }
+  [ "$failed" -eq 0 ]
 }
 
 # valid_utf8 TEXT: whether TEXT is UTF-8.
@@ -786,6 +838,19 @@ held_status() {
     "$T/w/sub|z|.li|$T/w/sub/lib"
     "$T/w|z|.li de|$T/w/lib/deep"
   )
+  # Several words whose last is a path from /, ./ or ../ (what completion puts in for the word a
+  # search found) go there (bash, zsh and fish), for zi too, with nothing to choose; a/b from an
+  # unquoted ** is no such path.
+  if [ "$FAMILY" != nu ]; then
+    cases+=(
+      "$T/w|z|li $T/w/lib/deep|$T/w/lib/deep"
+      "$T/w/sub|z|x y ../lib/deep|$T/w/lib/deep"
+      "$T/w|z|.su ./sub/lib|$T/w/sub/lib"
+      "$T/w/sub|y|lib ~/projects/x|$T/home/projects/x"
+      "$T/w|zi|li $T/w/lib/deep|$T/w/lib/deep"
+      "$T/w/sub|zi|../lib|$T/w/lib"
+    )
+  fi
   local c start func args want failed=0 n=0
   for c in "${cases[@]}"; do
     IFS='|' read -r start func args want <<<"$c"
@@ -796,6 +861,7 @@ held_status() {
   done
   # A path that names no directory is a search, which fails on its "/".
   row -- "$T/w" z no/such
+  [ "$FAMILY" = nu ] || row -- "$T/w" z sub sub/lib
   run_rows
   for c in "${cases[@]}"; do
     IFS='|' read -r start func args want <<<"$c"
@@ -808,6 +874,10 @@ held_status() {
   use_row $((n + 1))
   [[ $status_ != 0 && $screen == *"dirhop: each word is one name, without a /"* ]] || { echo "no/such: $status_ $screen"; failed=1; }
   pwd_is "$T/w" || failed=1
+  if [ "$FAMILY" != nu ]; then
+    use_row $((n + 2))
+    [ "$status_" != 0 ] && pwd_is "$T/w" || { echo "sub sub/lib: $status_ $screen"; failed=1; }
+  fi
   [ "$failed" -eq 0 ]
 }
 
@@ -833,6 +903,56 @@ held_status() {
   [ "$status_" = 0 ]
   [ "$(cat "$OUT/stdout")" = "$want" ]
   pwd_is "$T"
+}
+
+@test "loaded where z is another tool's: that tool keeps it, dirhop's z is dz, said once" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "this table covers bash, zsh and fish" ;; esac
+  mkdir -p "$T/tree/abc"
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/tree DIRHOP_Y_DRIVES=t:
+  local said_z="dirhop: z stays the command of another tool; dirhop defines its z and zi as dz and dzi (DIRHOP_Z_NAME names them)"
+  local said_y="dirhop: y stays the command of another tool; dirhop defines its y and yi as dy and dyi (DIRHOP_Y_NAME names them)"
+  # what the other tool defines (f NAME: a function, a NAME: an alias) | DIRHOP_Z_NAME | where
+  # "z abc", "dz abc" and "dy abc" lead from $T (there when the command is another's or none) |
+  # what the two loads say
+  local cases=(
+    "f z||$T $T/tree/abc $T|$said_z"
+    "a z||$T $T/tree/abc $T|$said_z"
+    "f zi||$T $T/tree/abc $T|$said_z"
+    "f y||$T/tree/abc $T $T/tree/abc|$said_y"
+    "f z|z|$T/tree/abc $T $T|"
+    "f z f dz||$T $T $T|dirhop: z and dz are commands of other tools, which keep them; set DIRHOP_Z_NAME to name the z of dirhop"
+  )
+  local c defs name want said code failed=0 words i
+  for c in "${cases[@]}"; do
+    IFS='|' read -r defs name want said <<<"$c"
+    read -r -a words <<<"$defs"
+    code=''
+    for ((i = 0; i < ${#words[@]}; i += 2)); do
+      case $FAMILY:${words[i]} in
+        sh:f) code+="${words[i + 1]}() { echo other; }"$'\n' ;;
+        sh:a) code+="alias ${words[i + 1]}='echo other'"$'\n' ;;
+        fish:f) code+="function ${words[i + 1]}; echo other; end"$'\n' ;;
+        fish:a) code+="alias ${words[i + 1]} 'echo other'"$'\n' ;;
+      esac
+    done
+    if [ "$FAMILY" = fish ]; then
+      code+='source $FILE; source $FILE
+for f in z dz dy; cd $T; $f abc >/dev/null 2>&1; echo $PWD; end'
+    else
+      code="shopt -s expand_aliases 2>/dev/null
+$code"'. "$FILE"; . "$FILE"
+for f in z dz dy; do cd "$T"; $f abc >/dev/null 2>&1; echo "$PWD"; done'
+    fi
+    printf '%s\n' "$code" >"$T/.other"
+    local out err
+    out=$(DIRHOP_Z_NAME=$name FILE=$FILE T=$T "${SHELL_CMD[@]}" "$T/.other" 2>"$T/.err" </dev/null | tr '\n' ' ')
+    err=$(grep '^dirhop:' "$T/.err" || :)
+    if [ "$out" != "$want " ] || [ "$err" != "$said" ]; then
+      echo "case [$c]: $out / $(cat "$T/.err")"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
 }
 
 @test "nushell: completion offers names in search order with their place; zi picks, or fails with 1" {

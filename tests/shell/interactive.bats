@@ -126,10 +126,9 @@ z projects src; echo "ok:$?:$PWD"' ;;
   done
 }
 
-@test "completion offers the names the last word reaches, in search order" {
+@test "completion offers the paths of the matches of the words, in search order" {
   case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "completion is defined for bash, zsh and fish" ;; esac
   mkdir -p "$HOME/projects/my src" "$HOME/projects/sub/srx"
-  local want=$'src\nsrv\nmy src'
   local code
   case $DIRHOP_TEST_SHELL in
     bash) code='. "$FILE"
@@ -155,23 +154,20 @@ for line in "z projects sr" "z h:" "zi projects sr" "z projects ** sr"
 end' ;;
   esac
   in_shell "$code"
-  local names=$'src\nsrv\nmy src'
-  [ "$DIRHOP_TEST_SHELL" = bash ] && names=$'src\nsrv\nmy\\ src' # quoted for the line
-  # fish shows only the best kind of match it finds: names that begin with the word.
-  [ "$DIRHOP_TEST_SHELL" = fish ] && names=$'src\nsrv'
+  # Each path as the shell puts it in: bash and zsh quote it, fish quotes as it puts it in. bash
+  # adds the word as typed, which keeps it on the line while there are several.
+  local paths=$'~/projects/src\n~/projects/srv\n~/projects/my src' kept=''
+  [ "$DIRHOP_TEST_SHELL" = fish ] || paths=$'~/projects/src\n~/projects/srv\n~/projects/my\\ src'
+  [ "$DIRHOP_TEST_SHELL" = bash ] && kept=$'\nsr'
 
-  # ** spans levels: srx lies one level deeper.
-  local spanning=$'src\nsrv\nmy src\nsrx'
-  [ "$DIRHOP_TEST_SHELL" = bash ] && spanning=$'src\nsrv\nmy\\ src\nsrx'
-  [ "$DIRHOP_TEST_SHELL" = fish ] && spanning=$'src\nsrv\nsrx'
-
-  # No name twice (src is reached twice), nothing for a drive, the same for zi.
-  [ "$output" = "$names
+  # ** spans levels: srx lies one level deeper. Nothing for a drive, the same for zi.
+  [ "$output" = "$paths$kept
 --
 --
-$names
+$paths$kept
 --
-$spanning
+$paths
+~/projects/sub/srx$kept
 --" ] || { printf 'got:\n%s\nscreen:\n%s\n' "$output" "$(cat "$T/.screen")"; return 1; }
 }
 
@@ -185,7 +181,7 @@ $spanning
   grep -qx "dirhop: dirhop.bash needs bash 4.4 or later (this is $BASH_VERSION); nothing is defined" "$T/.screen"
 }
 
-@test "bash completion: search order, the cut with its last entry, quoted words, a relative first word" {
+@test "bash completion: search order, fewer entries than completion-query-items, quoted words, a relative first word" {
   [ "$DIRHOP_TEST_SHELL" = bash ] || skip "these rows are bash's"
   local i
   mkdir -p "$HOME/many" "$HOME/my dir/sub" "$HOME/w/tests/e2e" "$HOME/tests"
@@ -194,6 +190,8 @@ $spanning
   local code='. "$FILE"
 show() { COMP_LINE=$1 COMP_POINT=${#1}; COMPREPLY=(); _dirhop_complete_z; printf "%s\n" "${COMPREPLY[@]}" --; }
 show "z many d"
+bind "set completion-query-items 30" 2>/dev/null
+show "z many d"
 show "z my\ dir s"
 show "z '"'"'my dir'"'"' s"
 show "z \"my dir\" s"
@@ -201,15 +199,18 @@ show "z \$'"'"'my dir'"'"' s"
 cd "$HOME/w"; show "z .te"
 complete -p z'
   in_shell "$code"
-  local first_five last_two
+  local first_five
   first_five=$(sed -n 1,5p <<<"$output")
   # The listing order of the system, not sorted: the same as z_subprg gives.
   local want_order
-  want_order=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_DRIVE_H=$HOME z_subprg h: many d 2>/dev/null | tr '\0' '\n' | sed 's|.*/||' | sed -n 1,5p)
+  want_order=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_DRIVE_H=$HOME z_subprg h: many d 2>/dev/null | tr '\0' '\n' | sed 's|.*/|~/many/|' | sed -n 1,5p)
   [ "$first_five" = "$want_order" ] || { echo "order: $first_five / $want_order"; return 1; }
-  [ "$(sed -n 101p <<<"$output")" = "(and 20 more: type more letters)" ] || { sed -n 95,110p <<<"$output"; return 1; }
-  [ "$(sed -n 102,999p <<<"$output")" = $'--\nsub\n--\nsub\n--\nsub\n--\nsub\n--\n.tests\n--\ncomplete -o nosort -F _dirhop_complete_z z' ] ||
-    { sed -n '102,$p' <<<"$output"; cat "$T/.screen"; return 1; }
+  # readline asks before it lists as many entries as completion-query-items (100 unless set): one
+  # fewer, the last saying how many more there are.
+  [ "$(sed -n 99,100p <<<"$output")" = $'(and 22 more: type more letters)\n--' ] || { sed -n 95,102p <<<"$output"; return 1; }
+  [ "$(sed -n 129,130p <<<"$output")" = $'(and 92 more: type more letters)\n--' ] || { sed -n 125,132p <<<"$output"; return 1; }
+  [ "$(sed -n 131,999p <<<"$output")" = $'~/my\\ dir/sub\n--\n~/my\\ dir/sub\n--\n~/my\\ dir/sub\n--\n~/my\\ dir/sub\n--\n~/w/tests\n--\ncomplete -o nosort -F _dirhop_complete_z z' ] ||
+    { sed -n '131,$p' <<<"$output"; cat "$T/.screen"; return 1; }
 }
 
 # ---- Through a terminal: tmux runs the shell, the test types and reads the screen ----
@@ -348,16 +349,17 @@ teardown_tmux() {
       screen=$(tmux_screen)
       [[ $screen == *'$ z projects sr'$'\n'* ]] || { echo "$screen"; teardown_tmux; return 1; }
       [[ $screen == *"src  -- ~/projects"*"srv  -- ~/projects"*"my src  -- ~/projects"* ]] || { echo "$screen"; teardown_tmux; return 1; } ;;
-    fish) # Each name with its place as the description.
+    fish) # Each path, all of them: none begins with the word, each holds it.
       tmux_type "z projects sr" Tab
-      tmux_wait "(~/projects)" || { teardown_tmux; return 1; }
+      tmux_wait "~/projects/my src" || { teardown_tmux; return 1; }
       screen=$(tmux_screen)
-      [[ $screen == *"src  (~/projects)"*"srv  (~/projects)"* ]] || { echo "$screen"; teardown_tmux; return 1; } ;;
-    bash) # The search order (src before srv before "my src"), not sorted.
+      [[ $screen == *"~/projects/src  "*"~/projects/srv  "*"~/projects/my src"* ]] || { echo "$screen"; teardown_tmux; return 1; } ;;
+    bash) # The search order (src before srv before "my src"), not sorted, and the word kept.
       tmux_type "z projects sr" Tab Tab
       tmux_wait 'my\ src' || { teardown_tmux; return 1; }
       screen=$(tmux_screen)
-      grep -q 'src  *srv  *my\\ src' <<<"$screen" || { echo "$screen"; teardown_tmux; return 1; } ;;
+      grep -q '~/projects/src  *~/projects/srv  *~/projects/my\\ src  *sr$' <<<"$screen" || { echo "$screen"; teardown_tmux; return 1; }
+      [ "$(sed '/^ *$/d' <<<"$screen" | tail -n 1)" = '$ z projects sr' ] || { echo "$screen"; teardown_tmux; return 1; } ;;
   esac
   tmux_type C-u
   [ "$DIRHOP_TEST_SHELL" = zsh ] && tmux_type C-g
@@ -366,6 +368,70 @@ teardown_tmux() {
   tmux_type "; s 2" Enter
   [ "$(tmux_pwd 2)" = "$HOME/projects/my src/sub" ] || { teardown_tmux; return 1; }
   teardown_tmux
+}
+
+@test "completion on a terminal: a path word as cd's, the entry taken is where the jump goes, no /proc" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "completion is defined for bash, zsh and fish" ;; esac
+  mkdir -p "$HOME/.config/nvim" "$HOME/w/first" "$HOME/w/tests" "$HOME/w/notes" "$HOME/w/k=v" "$HOME/proj2/src"
+  # Two directories named src: the one taken second is the second that the search lists.
+  local second
+  second=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=all DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_H=$HOME z_subprg h: c: pro src 2>/dev/null | tr '\0' '\n' | sed -n 2p)
+  [[ $second == "$HOME"/proj*/src ]] || { echo "second: $second"; return 1; }
+  # How an entry shows: its path, or (zsh) its name beside its place.
+  local src='~/projects/src' notes='~/w/notes'
+  [ "$DIRHOP_TEST_SHELL" = zsh ] && src='src  -- ~/projects' notes='notes  -- ~/w'
+  # start | keys (;-separated) | where the jump then lands (none: no jump) | text the screen shows
+  # then | text it must not show | its last line
+  local rows=(
+    "$HOME/w|z ~/.con;Tab;nv;Tab|$HOME/.config/nvim|||"
+    "$HOME/w/tests|z ../fi;Tab|$HOME/w/first|||"
+    "$HOME|z w fir;Tab|$HOME/w/first|||"
+    "$HOME|z pr ;Tab;Tab||$src|/proc/|"
+  )
+  case $DIRHOP_TEST_SHELL in
+    bash) rows+=(
+      # The word stays as typed while the paths have no common beginning that keeps it.
+      "$HOME/w|z .te;Tab;Tab||$notes||\$ z .te"
+      "$HOME|z w k=;Tab|$HOME/w/k=v|||"
+      "$HOME|z pr ;Tab;Tab||$src|Display all|"
+      # Where Tab steps through the entries, the second entry put in.
+      "$HOME|bind \"TAB: menu-complete\";Enter;z pro src;Tab;Tab|$second|||"
+    ) ;;
+    zsh) rows+=("$HOME|z pro src;Tab;Tab;Tab|$second|||") ;;
+    fish) rows+=(
+      "$HOME|z pro src;Tab;Tab;Tab|$second|||"
+      # Paths that hold the word, not only those that begin with it.
+      "$HOME|z w te;Tab||$notes||"
+    ) ;;
+  esac
+  tmux_shell
+  local r n=0 start keys want shows hides last key screen failed=0
+  for r in "${rows[@]}"; do
+    IFS='|' read -r start keys want shows hides last <<<"$r"
+    n=$((n + 1))
+    tmux_type "cd $start" Enter
+    local -a typed=()
+    IFS=';' read -r -a typed <<<"$keys"
+    for key in "${typed[@]}"; do tmux_type "$key"; done
+    if [ -n "$want" ]; then
+      tmux_type "; s $n" Enter
+      [ "$(tmux_pwd "$n")" = "$want" ] || { echo "[$keys]: $(cat "$T/pwd.$n" 2>/dev/null)"; failed=1; }
+      continue
+    fi
+    tmux_wait "$shows" || { echo "[$keys]"; failed=1; }
+    screen=$(tmux_screen)
+    if [ -n "$hides" ] && [[ $screen == *"$hides"* ]]; then echo "[$keys] shows $hides: $screen"; failed=1; fi
+    if [ -n "$last" ] && [ "$(sed '/^ *$/d' <<<"$screen" | tail -n 1)" != "$last" ]; then echo "[$keys]: $screen"; failed=1; fi
+    case $DIRHOP_TEST_SHELL in
+      bash) tmux_type C-u ;;
+      zsh) tmux_type C-g ;;
+      fish) tmux_type Escape C-u ;;
+    esac
+    tmux_type "clear" Enter
+    tmux_wait_gone "$shows" || failed=1
+  done
+  teardown_tmux
+  [ "$failed" -eq 0 ]
 }
 
 @test "completion on a terminal: every hostile name is inserted so that the jump lands in it" {
@@ -378,7 +444,7 @@ teardown_tmux() {
     i=$((i + 1))
     mkdir -p "$T/hc/$i/$name"
   done
-  # Drive T is the current directory: "z <Tab>" offers the name as a search from there.
+  # Drive T is the current directory: "z <Tab>" offers the path of the name from there.
   export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=.
   tmux_shell
   i=0
@@ -394,11 +460,8 @@ teardown_tmux() {
       echo "relative $(printf %q "$name"): $(printf %q "$(cat "$T/pwd.r$i")")"
       failed=1
     fi
-    # The name as the first word of a search from the drive; "-" alone is cd's.
-    [ "$name" = - ] && continue
+    # The path that a search from the drive finds.
     [ "$DIRHOP_TEST_SHELL" = fish ] && [[ $name == *$'\n'* ]] && continue
-    # fish inserts a completion that starts with ~ as it is, and then expands it.
-    [ "$DIRHOP_TEST_SHELL" = fish ] && [[ $name == '~'* ]] && continue
     tmux_type "cd $T/hc/$i" Enter "z " Tab
     tmux_type "; s d$i" Enter
     tmux_pwd "d$i" >/dev/null
@@ -410,6 +473,34 @@ teardown_tmux() {
   teardown_tmux
   [ -z "$(find "$T" -name marker)" ] || { echo "ran: $(find "$T" -name marker)"; failed=1; }
   [ "$failed" -eq 0 ]
+}
+
+@test "** typed as it is: bash puts its glob settings back after Ctrl-C of the search; fish says to quote it" {
+  case $DIRHOP_TEST_SHELL in bash | fish) ;; *) skip "zsh takes ** through noglob; these rows are bash's and fish's" ;; esac
+  mkdir -p "$T/tree/abc/sub1"
+  touch "$T/tree/file1"
+  tmux_shell
+  tmux_type "cd $T/tree" Enter
+  if [ "$DIRHOP_TEST_SHELL" = bash ]; then
+    # A search that lasts until Ctrl-C ends it.
+    printf '#!/bin/sh\n: >"%s/started"\nexec sleep 60\n' "$T" >"$T/slow"
+    chmod +x "$T/slow"
+    tmux_type "shopt -s dotglob; DIRHOP_Z_SUBPRG=$T/slow z .ab ** sub1" Enter
+    local i
+    for i in $(seq 100); do [ -e "$T/started" ] && break; sleep 0.1; done
+    [ -e "$T/started" ] || { tmux_screen; teardown_tmux; return 1; }
+    tmux_type C-c
+    tmux_wait_prompt || { teardown_tmux; return 1; }
+    tmux_type 'echo "state: $(shopt -p dotglob) ${GLOBIGNORE-unset}" *' Enter
+    tmux_wait "state: shopt -s dotglob unset abc file1" || { teardown_tmux; return 1; }
+  else
+    # fish expands ** into the names here (abc/sub1 among them) before z sees it.
+    tmux_type "z .ab ** sub1" Enter
+    tmux_wait "quote them, as in z proj '**' src" || { teardown_tmux; return 1; }
+    tmux_type "z .ab '**' sub1; s 1" Enter
+    [ "$(tmux_pwd 1)" = "$T/tree/abc/sub1" ] || { teardown_tmux; return 1; }
+  fi
+  teardown_tmux
 }
 
 @test "the numbered menu on a terminal: Ctrl-C returns 1, a name of bytes that are no characters shows" {
