@@ -609,13 +609,13 @@ nothing_left() {
 @test "a failed search keeps the directory and returns z_subprg's code; the line is ended" {
   mkdir -p "$T/tree/abc"
   local nl=$'\n' cr=$'\r'
-  local sorry="Sorry, similar directory names not found.$nl${cr}dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
+  local sorry="Sorry, similar directory names not found.$nl${cr}dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; man dirhop"
   # variables (;-separated) | arguments | screen (no progress line: a fast search draws none)
   local cases=(
     "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|$sorry$nl$cr"
     "|.zzz|$sorry$nl$cr"
-    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|Use blank instead of backslash or slash!$nl$cr"
-    "DIRHOP_Z_DRIVES=q:|abc|drive Q: not found. Edit z.cmd and y.cmd!$nl$cr"
+    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|dirhop: each word is one name, without a /: z ab gh, not z ab/gh; the path of a directory goes alone, as in z PATH, or to cd$nl$cr"
+    "DIRHOP_Z_DRIVES=q:|abc|dirhop: drive Q: not found: DIRHOP_DRIVE_Q names no directory (z searches the drives in DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)$nl$cr"
   )
   local c vars args want_screen failed=0 n=0
   for c in "${cases[@]}"; do
@@ -871,7 +871,7 @@ held_status() {
     fi
   done
   use_row $((n + 1))
-  [[ $status_ != 0 && $screen == *"Use blank instead of backslash or slash!"* ]] || { echo "no/such: $status_ $screen"; failed=1; }
+  [[ $status_ != 0 && $screen == *"dirhop: each word is one name, without a /"* ]] || { echo "no/such: $status_ $screen"; failed=1; }
   pwd_is "$T/w" || failed=1
   if [ "$FAMILY" != nu ]; then
     use_row $((n + 2))
