@@ -6,7 +6,8 @@
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
-#   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two functions, read here (unset: z and y)
+#   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two functions, read here (unset: z and y, or
+#                    dz and dy where z or y is already another tool's command, said once)
 # z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
 # DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set (both handed over by name: ksh93 exports no variable
 # assigned in front of a function call to what the function runs; empty means the default), and
@@ -98,8 +99,21 @@ _dirhop_y() {
     case $# in 0) command cd / || return ;; *) _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" "$@" ;; esac
 }
 
+# Whether the command $1 is another tool's: an alias, or a function that this file did not define
+# (with each function it defines the file defines _dirhop_defined_NAME).
+_dirhop_foreign() {
+    case $(command -v -- "$1" 2>/dev/null) in
+        '' | /*) return 1 ;; # none, or a program: the function comes first
+        "$1") [ -z "$(command -v "_dirhop_defined_$1" 2>/dev/null)" ] ;;
+        *) return 0 ;; # an alias (ksh93 prints its text alone)
+    esac
+}
+
 # Defines the function $1 that runs $2 with its arguments, in place of an alias of that name
-# (${1+"$@"}: posh under set -u takes "$@" without arguments for an unset variable).
+# (${1+"$@"}: posh under set -u takes "$@" without arguments for an unset variable). When $1 is
+# already another tool's command and the user did not choose the name ($4 empty), that tool keeps
+# it, the function is $3, and standard error says so (once: not again when an earlier load
+# defined $3).
 _dirhop_define() {
     case $1 in
         '' | [0-9]* | *[!A-Za-z0-9_]*)
@@ -107,9 +121,20 @@ _dirhop_define() {
             return 0
             ;;
     esac
+    if [ -z "$4" ] && _dirhop_foreign "$1"; then
+        if _dirhop_foreign "$3"; then
+            printf 'dirhop: %s and %s are commands of other tools, which keep them; set %s to name the %s of dirhop\n' \
+                "$1" "$3" "DIRHOP_$(printf %s "${2#_dirhop_}" | tr zy ZY)_NAME" "${2#_dirhop_}" >&2
+            return 0
+        fi
+        [ -n "$(command -v "$3" 2>/dev/null)" ] ||
+            printf 'dirhop: %s stays the command of another tool; dirhop defines its %s as %s (%s names it)\n' \
+                "$1" "${2#_dirhop_}" "$3" "DIRHOP_$(printf %s "${2#_dirhop_}" | tr zy ZY)_NAME" >&2
+        set -- "$3" "$2"
+    fi
     unalias "$1" 2>/dev/null || :
-    eval "$1() { $2 \${1+\"\$@\"}; }"
+    eval "$1() { $2 \${1+\"\$@\"}; }; _dirhop_defined_$1() { :; }"
 }
 
-_dirhop_define "${DIRHOP_Z_NAME:-z}" _dirhop_z
-_dirhop_define "${DIRHOP_Y_NAME:-y}" _dirhop_y
+_dirhop_define "${DIRHOP_Z_NAME:-z}" _dirhop_z dz "${DIRHOP_Z_NAME-}"
+_dirhop_define "${DIRHOP_Y_NAME:-y}" _dirhop_y dy "${DIRHOP_Y_NAME-}"

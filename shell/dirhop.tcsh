@@ -4,7 +4,8 @@
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
-#   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands
+#   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands (unset: z and y, or dz and dy
+#                    where z or y is already another tool's alias, said once)
 # tcsh reads these when the file is loaded. z_subprg runs with DIRHOP_INTERACTIVE=1, so it takes
 # drive H as the home directory and drive C as / unless DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set.
 #
@@ -37,17 +38,41 @@ endif
 set _dirhop_names = (z y)
 if ($?DIRHOP_Z_NAME) then
     set _dirhop_names[1] = $DIRHOP_Z_NAME:q
+else
+    # z already another tool's alias: that tool keeps it, and the command is dz, said once on
+    # standard error (not again when an earlier load defined dz); dz taken too, none is defined.
+    set _dirhop_a = "`alias z`" _dirhop_b = "`alias dz`"
+    if ("x$_dirhop_a" != x && "x$_dirhop_a" !~ *_dirhop_z*) then
+        set _dirhop_names[1] = dz
+        if ("x$_dirhop_b" != x && "x$_dirhop_b" !~ *_dirhop_z*) then
+            set _dirhop_names[1] = ""
+            echo "dirhop: z and dz are commands of other tools, which keep them; set DIRHOP_Z_NAME to name the z of dirhop" >>! /dev/stderr
+        else if ("x$_dirhop_b" == x) then
+            echo "dirhop: z stays the command of another tool; dirhop defines its z as dz (DIRHOP_Z_NAME names it)" >>! /dev/stderr
+        endif
+    endif
 endif
 if ($?DIRHOP_Y_NAME) then
     set _dirhop_names[2] = $DIRHOP_Y_NAME:q
+else
+    set _dirhop_a = "`alias y`" _dirhop_b = "`alias dy`"
+    if ("x$_dirhop_a" != x && "x$_dirhop_a" !~ *_dirhop_y*) then
+        set _dirhop_names[2] = dy
+        if ("x$_dirhop_b" != x && "x$_dirhop_b" !~ *_dirhop_y*) then
+            set _dirhop_names[2] = ""
+            echo "dirhop: y and dy are commands of other tools, which keep them; set DIRHOP_Y_NAME to name the y of dirhop" >>! /dev/stderr
+        else if ("x$_dirhop_b" == x) then
+            echo "dirhop: y stays the command of another tool; dirhop defines its y as dy (DIRHOP_Y_NAME names it)" >>! /dev/stderr
+        endif
+    endif
 endif
 
 # The body of _dirhop_z and _dirhop_y, after argv and the path that no argument leads to (_t):
 # _r is set when the path _t needs no search; _q is the argument with ~ expanded, _p that with ./
 # in front of a relative path, so that cdpath cannot redirect it.
-set _dirhop_run = 'setenv DIRHOP_OUTPUT path; setenv DIRHOP_MATCHES first; setenv DIRHOP_END_LINE 1; setenv DIRHOP_GLOBSTAR 1; setenv DIRHOP_INTERACTIVE 1; set _n = $#argv _a = "$argv" _r = 0 _h = 0; if ($_n == 0) set _r = 1; if ($_n == 1 && "x$_a" == x-) set _r = 1 _t = "$owd"; if ($_n == 1 && "x$_a" == x--help) set _h = 1 _r = 1 _t = .; set _q = "$_a"; if ("x$_a" == x~ || "x$_a" =~ x~/*) set _q = "$home${_a:s/~//}"; set _p = "$_q"; if ("x$_q" !~ x/* && "x$_q" != x. && "x$_q" != x.. && "x$_q" !~ x./* && "x$_q" !~ x../*) set _p = "./$_q"; if ($_n == 1 && ("x$_q" == x. || "x$_q" == x.. || "x$_q" =~ x*/*)) if (-d "$_p") set _r = 1 _t = "$_p"; if ($_h) '"'$_dirhop_prog'"' --help >! /dev/stderr; if ($_r) exec printf %s "$_t"; if (! $_r) exec '"'$_dirhop_prog'"
+set _dirhop_run = 'setenv DIRHOP_OUTPUT path; setenv DIRHOP_MATCHES first; setenv DIRHOP_END_LINE 1; setenv DIRHOP_GLOBSTAR 1; setenv DIRHOP_INTERACTIVE 1; set _n = $#argv _a = "$argv" _r = 0 _h = 0; if ($_n == 0) set _r = 1; if ($_n == 1 && "x$_a" == x-) set _r = 1 _t = "$owd"; if ($_n == 1 && "x$_a" == x--help) set _h = 1 _r = 1 _t = .; set _q = "$_a"; if ("x$_a" == x~ || "x$_a" =~ x~/*) set _q = "$home${_a:s/~//}"; set _p = "$_q"; if ("x$_q" !~ x/* && "x$_q" != x. && "x$_q" != x.. && "x$_q" !~ x./* && "x$_q" !~ x../*) set _p = "./$_q"; if ($_n == 1 && ("x$_q" == x. || "x$_q" == x.. || "x$_q" =~ x*/*)) if (-d "$_p") set _r = 1 _t = "$_p"; if ($_h) '"'$_dirhop_prog'"' --help >>! /dev/stderr; if ($_r) exec printf %s "$_t"; if (! $_r) exec '"'$_dirhop_prog'"
 alias _dirhop_z 'set argv = (\!*) _t = "$home";'"$_dirhop_run:q $_dirhop_z:q "'$argv:q'
 alias _dirhop_y 'set argv = (\!*) _t = /;'"$_dirhop_run:q $_dirhop_y:q "'$argv:q'
-alias $_dirhop_names[1]:q 'cd "`set noglob; _dirhop_z \!*:q`"'
-alias $_dirhop_names[2]:q 'cd "`set noglob; _dirhop_y \!*:q`"'
-unset _dirhop_z _dirhop_y _dirhop_prog _dirhop_names _dirhop_run
+if ("x$_dirhop_names[1]" != x) alias $_dirhop_names[1]:q 'cd "`set noglob; _dirhop_z \!*:q`"'
+if ("x$_dirhop_names[2]" != x) alias $_dirhop_names[2]:q 'cd "`set noglob; _dirhop_y \!*:q`"'
+unset _dirhop_z _dirhop_y _dirhop_prog _dirhop_names _dirhop_run _dirhop_a _dirhop_b

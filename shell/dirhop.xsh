@@ -4,7 +4,8 @@
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
-#   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands, read here (unset: z and y)
+#   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands, read here (unset: z and y, or
+#                    dz and dy where z or y is already another tool's alias, said once)
 # z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
 # DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set, and h: is passed over without a home directory; and
 # with DIRHOP_GLOBSTAR=1: an argument ** spans levels. xonsh expands * before a command sees it:
@@ -74,8 +75,31 @@ def _dirhop_define():
     def y(args):
         return jump("DIRHOP_Y_DRIVES", "c:", ["/"], args)
 
-    XSH.aliases[setting("DIRHOP_Z_NAME", "") or "z"] = z
-    XSH.aliases[setting("DIRHOP_Y_NAME", "") or "y"] = y
+    def foreign(name):
+        """Whether the command name is another tool's alias: one that this file did not define."""
+        alias = XSH.aliases.get(name)
+        return alias is not None and not getattr(alias, "_dirhop", False) and \
+            not getattr(getattr(alias, "func", None), "_dirhop", False)
+
+    def define(name, function, other, setting_name):
+        """Defines the command name, unless the user did not choose it and it is already another
+        tool's: that tool keeps it, and the command is other, said once on standard error (not
+        again when an earlier load defined other); other taken too, none is defined."""
+        function._dirhop = True
+        chosen = setting(setting_name, "")
+        if not chosen and foreign(name):
+            if foreign(other):
+                print(f"dirhop: {name} and {other} are commands of other tools, which keep them; "
+                      f"set {setting_name} to name the {name} of dirhop", file=sys.stderr)
+                return
+            if other not in XSH.aliases:
+                print(f"dirhop: {name} stays the command of another tool; dirhop defines its {name} "
+                      f"as {other} ({setting_name} names it)", file=sys.stderr)
+            name = other
+        XSH.aliases[chosen or name] = function
+
+    define("z", z, "dz", "DIRHOP_Z_NAME")
+    define("y", y, "dy", "DIRHOP_Y_NAME")
 
 
 _dirhop_define()

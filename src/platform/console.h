@@ -27,6 +27,10 @@ class Console {
   // True when the screen is a terminal, where a line can be drawn and taken back.
   virtual bool screenIsTerminal() { return false; }
 
+  // How many columns the screen has, asked anew each time (a window may be resized); 0 when it
+  // does not tell.
+  virtual std::size_t screenColumns() { return 0; }
+
   // A line `width` columns wide stands drawn on the screen, the cursor at its start; 0 when none
   // does. Should the process be ended by a signal (an interrupt from the keyboard, a hang-up, a
   // termination) while one does, the console covers it with blanks on the way out.

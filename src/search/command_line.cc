@@ -24,10 +24,14 @@ char driveLetter(char c) {
   return (u >= 0x61 && u <= 0x7F) ? static_cast<char>(u - 0x20) : c;
 }
 
-void showUsage(Console& console) {
+void showUsage(const SearchState& s, Console& console) {
   console.screen(msg::kUsageBanner);
-  console.screen(msg::kUsageExample);
-  console.screen(msg::kUsageSeeAlso);
+  console.screen(s.words.usageExample);
+  console.screen(s.words.usageSeeAlso);
+}
+
+bool listed(const std::string& letters, char letter) {
+  return letters.find(letter) != std::string::npos;
 }
 
 // Drive arguments count too: "c:\" followed by an abbreviation is refused.
@@ -61,15 +65,17 @@ bool parseCommandLine(const std::vector<std::string>& argv, Query& query) {
 int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSystem& fs,
                    Console& console, ResultSink& results) {
   if (!parseCommandLine(argv, s.query)) {
-    showUsage(console);
+    showUsage(s, console);
     return 1;
   }
   if (holdsSeparator(argv)) {
-    console.screen(msg::kSeparator);
+    console.screen(s.words.separator);
     return 1;
   }
-  std::erase_if(s.query.driveList,
-                [&](char letter) { return s.drivesPassedOver.find(letter) != std::string::npos; });
+  std::erase_if(s.query.driveList, [&](char letter) {
+    return listed(s.drivesPassedOver, letter) ||
+           (listed(s.drivesPassedOverWhenAbsent, letter) && !fs.selectDrive(letter));
+  });
   const char separator = fs.traits().separator;
   std::string startPath;
   s.level = 0;

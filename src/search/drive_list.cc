@@ -9,8 +9,9 @@ namespace dirhop {
 
 std::string withLetter(const char* text, char letter) {
   std::string out = text;
-  std::size_t at = out.find('X');
-  if (at != std::string::npos) out[at] = letter;
+  for (char& c : out) {
+    if (c == 'X') c = letter;
+  }
   return out;
 }
 
@@ -19,7 +20,7 @@ bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
   bool present = letter >= 'A' && letter <= 'Z' && fs.selectDrive(letter);
   if (!present) {
     // A letter typed as any byte: shown as every message shows what it cannot show.
-    console.screen(withLetter(msg::kDriveNotFound, shownOnScreen(std::string_view(&letter, 1))[0]));
+    console.screen(withLetter(s.words.driveNotFound, shownOnScreen(std::string_view(&letter, 1))[0]));
     return false;
   }
   if (!s.drivesShown) return true;

@@ -11,7 +11,7 @@ namespace dirhop {
 class Console;
 class FileSystem;
 
-// `text` with its first X replaced by `letter`; a text without X is returned as it is.
+// `text` with every X replaced by `letter`; a text without X is returned as it is.
 std::string withLetter(const char* text, char letter);
 
 // Makes the drive at currentDrive current and shows the progress text. When the drive is not

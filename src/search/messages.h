@@ -25,10 +25,46 @@ inline constexpr char kProgress[] = "dirhop: searching X: N directories entered"
 inline constexpr char kLineBreak[] = "\n\r";
 inline constexpr char kBudgetExhausted[] = "Stack is limited. Be more concrete!";
 inline constexpr char kNotFound[] = "Sorry, similar directory names not found.";
-// After kNotFound in an interactive run, on a line of its own: how to ask.
-inline constexpr char kHowToAsk[] =
-    "dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); "
-    "** spans levels with DIRHOP_GLOBSTAR=1; man dirhop";
+// After kNotFound in an interactive run, on a line of its own: how to ask, in three parts. First
+// what a word abbreviates: one level from the root, or, where the words are tried at any depth
+// when level by level finds nothing, a directory of the path with levels between.
+inline constexpr char kAskLevels[] =
+    "dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm)";
+inline constexpr char kAskAnyDepth[] =
+    "dirhop: each word abbreviates a directory of the path, in order, and may skip levels "
+    "(z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm)";
+inline constexpr char kAskLevelsWindows[] =
+    "dirhop: each word abbreviates one level from the root (z ab gh: \\abcdef\\ghijklm)";
+inline constexpr char kAskAnyDepthWindows[] =
+    "dirhop: each word abbreviates a directory of the path, in order, and may skip levels "
+    "(z ab gh: \\abcdef\\ghijklm or \\x\\abcdef\\y\\ghijklm)";
+// Then **: the setting when it is off; when on, how to type it so that no shell expands it (a
+// drive-letter system's command interpreter passes it as typed).
+inline constexpr char kAskGlobstar[] = "; ** spans levels with DIRHOP_GLOBSTAR=1";
+inline constexpr char kAskQuoted[] = "; quote ** as '**' to span levels";
+inline constexpr char kAskSpans[] = "; ** spans levels";
+// Then where the rest is told.
+inline constexpr char kAskManual[] = "; man dirhop";
+inline constexpr char kAskManualWindows[] = "; README.txt beside z_subprg.exe";
+
+// A person's words (DIRHOP_INTERACTIVE=1) for the texts above that speak of another system: on a
+// POSIX system, paths with "/", the shell functions, their settings and the manual; on a
+// drive-letter system, its own paths and the README.txt beside z_subprg.exe, where z.cmd and y.cmd
+// are the commands and "drive X: not found. Edit z.cmd and y.cmd!" stays as it is.
+inline constexpr char kPersonUsageExample[] =
+    "dirhop 2.03: changing to /abcdef/ghijklm enter:  z ab gh  or  z a jkl\n\r";
+inline constexpr char kPersonUsageSeeAlso[] = "see man dirhop";
+inline constexpr char kPersonUsageSeeAlsoWindows[] = "see README.txt beside z_subprg.exe";
+inline constexpr char kPersonSeparator[] =
+    "dirhop: each word is one name, without a /: z ab gh, not z ab/gh; the path of a directory "
+    "goes alone, as in z PATH, or to cd";
+inline constexpr char kPersonSeparatorWindows[] =
+    "dirhop: each word is one name, without \\ or /: z ab gh, not z ab\\gh; to go to a path, "
+    "cd /d PATH";
+// Every X stands for the drive letter.
+inline constexpr char kPersonDriveNotFound[] =
+    "dirhop: drive X: not found: DIRHOP_DRIVE_X names no directory (z searches the drives "
+    "in DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)\n\r";
 
 // A directory left out of the search, and why; on a line of its own. PATH is its full path.
 inline constexpr char kSkipped[] = "dirhop: skipped PATH: REASON\n\r";
@@ -93,16 +129,16 @@ inline constexpr char kHelp[] =
     "  DIRHOP_RUN_TIMEOUT  milliseconds for the whole run (30000; 0 no limit)\n"
     "  DIRHOP_READ_AHEAD   threads reading ahead, 0 to 64 (8, once a disk is slow)\n"
     "  DIRHOP_GLOBSTAR     1: an argument ** spans zero or more levels\n"
-    "  DIRHOP_MEMORY      1: remembered directories first, and the answer remembered\n"
-    "  DIRHOP_INTERACTIVE  1: progress only when slow, a hint after a miss, drives H: and C:\n"
-    "                      the home directory and / unless set\n"
+    "  DIRHOP_MEMORY       1: remembered directories first, and the answer remembered\n"
+    "  DIRHOP_INTERACTIVE  1: messages for a person (a progress line only when slow, a hint\n"
+    "                      after a miss), drives H: and C: the home directory and / unless set\n"
     "  DIRHOP_ANY_DEPTH    1: after a miss, the words in order at any depth (interactive: on)\n"
     "  DIRHOP_HIDDEN       1: then once more with hidden directories (interactive: on)\n"
     "  DIRHOP_SKIP_USUAL   0: search /proc, /sys, /dev, .git, .cache ... too (interactive: 1)\n"
     "  DIRHOP_PROGRESS_DELAY_MS  for tests: when the progress line may show (300)\n"
     "  DIRHOP_ARGUMENT_LINE  Windows: how z.cmd and y.cmd hand over the words; not by hand\n"
     "\n"
-    "The manual: man dirhop (on Windows, README-windows.txt beside z_subprg.exe).\n";
+    "The manual: man dirhop (on Windows, README.txt beside z_subprg.exe).\n";
 
 // `z_subprg --version`; VERSION is the project's version.
 inline constexpr char kVersion[] = "dirhop VERSION\n";

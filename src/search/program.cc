@@ -11,53 +11,81 @@
 #include "search/messages.h"
 #include "search/progress_line.h"
 #include "search/result_command.h"
+#include "search/screen_words.h"
 #include "search/search_state.h"
 
 namespace dirhop {
 namespace {
 
 // Passes everything on, or nothing of the screen when quiet, and remembers whether the screen
-// line was left open and whether standard output received anything.
+// line was left open. Where standard output is a terminal too, the screen and the result take
+// turns on it: a line one of them left open is ended before the other writes.
 class LineTrackingConsole final : public Console {
  public:
   explicit LineTrackingConsole(Console& screen) : inner_(screen) {}
 
   void screen(std::string_view text) override {
     if (quiet || text.empty()) return;
+    if (resultLineOpen_) inner_.screen(msg::kLineBreak);
+    resultLineOpen_ = false;
     lineOpen_ = text.back() != '\n' && text.back() != '\r';
     inner_.screen(text);
   }
   void out(std::string_view text) override {
-    outWritten_ = outWritten_ || !text.empty();
+    pending_ = pending_ || !text.empty();
     inner_.out(text);
   }
-  bool flushOutput() override { return inner_.flushOutput(); }
-  bool outputIsTerminal() override { return inner_.outputIsTerminal(); }
+  bool flushOutput() override {
+    if (pending_ && !quiet && outputIsTerminal()) {
+      if (lineOpen_) inner_.screen(msg::kLineBreak);
+      lineOpen_ = false;
+      resultLineOpen_ = true;
+    }
+    pending_ = false;
+    return inner_.flushOutput();
+  }
+  bool outputIsTerminal() override {
+    if (outputTerminal_ == Answer::kUnknown) {
+      outputTerminal_ = inner_.outputIsTerminal() ? Answer::kYes : Answer::kNo;
+    }
+    return outputTerminal_ == Answer::kYes;
+  }
   bool screenIsTerminal() override { return inner_.screenIsTerminal(); }
+  std::size_t screenColumns() override { return inner_.screenColumns(); }
   void progress(char drive, long entered) override {
     if (!quiet) inner_.progress(drive, entered);
   }
 
   bool lineOpen() const { return lineOpen_; }
-  bool outWritten() const { return outWritten_; }
 
   bool quiet = false;
 
  private:
+  enum class Answer { kUnknown, kYes, kNo };
   Console& inner_;
   bool lineOpen_ = false;
-  bool outWritten_ = false;
+  bool pending_ = false;         // standard output holds what was not flushed yet
+  bool resultLineOpen_ = false;  // the result ended the terminal's last line, unended
+  Answer outputTerminal_ = Answer::kUnknown;
 };
 
-// A person waiting at a terminal wants no drive letters going by and, after a miss, how to ask.
-// Where drives are directories the environment names, a home drive that names nothing is left
-// out of the drive list without a word, as if the caller had not listed it.
-void setUpForAPerson(const EnvironmentLookup& env, const FileSystem& fs, SearchState& state) {
+// A person waiting at a terminal wants no drive letters going by, after a miss how to ask, and
+// words of the system at hand. Where drives are directories the environment names, a home drive
+// that names nothing is left out of the drive list without a word, as if the caller had not
+// listed it; so is the home directory the program chose for it when that does not exist. Drive H
+// set by the caller is theirs to be told about.
+void setUpForAPerson(const EnvironmentLookup& env, const Settings& settings, const FileSystem& fs,
+                     SearchState& state) {
   state.drivesShown = false;
   state.missExplained = true;
+  state.words = wordsForAPerson(fs.traits(), settings.anyDepth, settings.spanLevels);
+  if (fs.traits().hasDriveLine) return;
   const char* home = env("DIRHOP_DRIVE_H");
-  bool homeKnown = home != nullptr && home[0] != '\0';
-  if (!fs.traits().hasDriveLine && !homeKnown) state.drivesPassedOver.assign(1, 'H');
+  if (home == nullptr || home[0] == '\0') {
+    state.drivesPassedOver.assign(1, 'H');
+  } else if (env(kHomeDriveChosen) != nullptr) {
+    state.drivesPassedOverWhenAbsent.assign(1, 'H');
+  }
 }
 
 int search(const EnvironmentLookup& env, const Settings& settings,
@@ -70,7 +98,7 @@ int search(const EnvironmentLookup& env, const Settings& settings,
   state.excluded = settings.excluded;
   state.clock = &clock;
   state.runMs = settings.runMs;
-  if (settings.interactive) setUpForAPerson(env, fs, state);
+  if (settings.interactive) setUpForAPerson(env, settings, fs, state);
   ResultWriter writer(settings.form, fs, console);
   std::optional<JumpMemory> memory;
   if (settings.memory && state.memoryFile != nullptr) {
@@ -137,9 +165,10 @@ int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& arg
     settings.endLine = endLine != nullptr && std::string_view(endLine) == "1";
   }
   // Standard output is the terminal: run by hand, the command changes no shell's directory. The
-  // hint gets a line of its own on the screen that standard output shares.
+  // hint gets a line of its own on the screen that standard output shares (after a result, the
+  // console ends the result's line).
   if (tracked.outputIsTerminal()) {
-    if (tracked.lineOpen() || tracked.outWritten()) tracked.screen(msg::kLineBreak);
+    if (tracked.lineOpen()) tracked.screen(msg::kLineBreak);
     tracked.screen(msg::kLoadHint);
   }
   if (settings.endLine && tracked.lineOpen()) tracked.screen(msg::kLineBreak);

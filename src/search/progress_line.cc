@@ -33,9 +33,17 @@ void ProgressLine::progress(char drive, long entered) {
     text.erase(at, 3);
   }
   text.replace(text.find("N"), 1, std::to_string(entered));
-  // Spaces over what a longer line before left; then the cursor goes back to the line's start,
-  // where any other text is written over it.
+  // One column short of the screen's width: a line that fills it moves the cursor to the next
+  // line on some terminals, and a wider one wraps; either way each drawing would leave a line
+  // behind. The text is ASCII: a byte is a column.
+  std::size_t columns = inner_.screenColumns();
+  std::size_t fits = (columns == 0 ? kAssumedColumns : columns) - 1;
+  if (fits == 0) return;
+  if (text.size() > fits) text.resize(fits);
+  // Spaces over what a longer line before left, as far as the screen is wide now; then the
+  // cursor goes back to the line's start, where any other text is written over it.
   std::size_t shown = text.size();
+  width_ = std::min(width_, fits);
   if (shown < width_) text.append(width_ - shown, ' ');
   width_ = std::max(width_, shown);
   inner_.lineShown(width_);  // before it shows: an interrupt at any moment finds it covered

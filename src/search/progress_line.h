@@ -15,9 +15,12 @@ namespace dirhop {
 inline constexpr long kProgressDelayMs = 300;
 // The least time between two drawings of the line: at most ten a second.
 inline constexpr long kProgressRedrawMs = 100;
+// The columns of a screen that does not tell its width.
+inline constexpr std::size_t kAssumedColumns = 80;
 
 // Passes everything on to `inner`, and draws the progress line on it, when its screen is a
 // terminal, on the progress calls that come `delayMs` or later into the run that `clock` times.
+// The line is cut to fit the screen's width as it is at each drawing.
 class ProgressLine final : public Console {
  public:
   ProgressLine(Console& inner, const Clock& clock, long delayMs)
@@ -28,6 +31,7 @@ class ProgressLine final : public Console {
   bool flushOutput() override;
   bool outputIsTerminal() override { return inner_.outputIsTerminal(); }
   bool screenIsTerminal() override { return inner_.screenIsTerminal(); }
+  std::size_t screenColumns() override { return inner_.screenColumns(); }
   void progress(char drive, long entered) override;
 
   // Takes the line back from the screen, leaving the cursor where the line began.

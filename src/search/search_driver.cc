@@ -34,7 +34,7 @@ int miss(SearchState& s, Console& console, const char* message) {
   int code = fail(s, console, message);
   if (message == msg::kNotFound && s.missExplained) {
     console.screen(msg::kLineBreak);
-    console.screen(msg::kHowToAsk);
+    console.screen(s.words.howToAsk);
   }
   return code;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "search/arena.h"
+#include "search/screen_words.h"
 
 namespace dirhop {
 
@@ -84,10 +85,13 @@ struct SearchState {
   std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused
   bool screenLineOpen = false;             // a progress text waits for the rest of its line
   // How the run talks to a person waiting at a terminal: whether each drive's "searching X:"
-  // text is shown, and whether a miss is followed by how to ask.
+  // text is shown, whether a miss is followed by how to ask, and in which words.
   bool drivesShown = true;
   bool missExplained = false;
+  ScreenWords words;
   std::string drivesPassedOver;  // drive letters left out of the drive list without a word
+  // Drive letters left out of the drive list without a word when their drive is not present.
+  std::string drivesPassedOverWhenAbsent;
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink
   // A search that another may follow ends a miss without a word: the message is held here, and

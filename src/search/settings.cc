@@ -108,8 +108,13 @@ EnvironmentLookup withDriveDefaults(EnvironmentLookup env,
   auto defaults = std::make_shared<Defaults>();
   return [env = std::move(env), passwordHome = std::move(passwordHome),
           defaults](const char* name) -> const char* {
-    const char* value = env(name);
     std::string_view asked = name;
+    const char* value = env(asked == kHomeDriveChosen ? "DIRHOP_DRIVE_H" : name);
+    if (asked == kHomeDriveChosen) {
+      const char* interactive = env("DIRHOP_INTERACTIVE");
+      bool chosen = !isSet(value) && interactive != nullptr && std::string_view(interactive) == "1";
+      return chosen ? "1" : nullptr;
+    }
     if (isSet(value) || (asked != "DIRHOP_DRIVE_H" && asked != "DIRHOP_DRIVE_C")) return value;
     const char* interactive = env("DIRHOP_INTERACTIVE");
     if (interactive == nullptr || std::string_view(interactive) != "1") return value;

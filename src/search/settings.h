@@ -62,6 +62,11 @@ std::string shownCutShort(std::string_view value);
 EnvironmentLookup withDriveDefaults(EnvironmentLookup env,
                                     std::function<std::string()> passwordHome);
 
+// A name that the lookup of withDriveDefaults answers with "1" when it names drive H itself (the
+// caller's DIRHOP_DRIVE_H is unset or empty in an interactive run), else nullptr. No variable of an
+// environment can have it: it begins with "=".
+inline constexpr char kHomeDriveChosen[] = "=DIRHOP_DRIVE_H chosen by the program";
+
 // Reads the settings, the search's and the platform's; `commandForm` is the platform's command.
 // False with the message to show when a value is not one the setting takes.
 bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings& settings,

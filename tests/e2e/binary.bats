@@ -194,13 +194,13 @@ big_tree() {
   [ "$err" = "Sorry, similar directory names not found." ]
 }
 
-@test "standard output on a terminal: the hint ends its own line" {
+@test "standard output on a terminal: the drive's text, the command and the hint each on a line" {
   mkdir -p abc
   cmd=$(printf '%q ' env DIRHOP_DRIVE_T="$T" "$Z_SUBPRG" t: ab)
   run script -qec "$cmd; echo \"[exit \$?]\"" /dev/null
   hint="dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man dirhop)."
   # The terminal turns each line feed into a carriage return and a line feed.
-  [ "$output" = "searching T:cd $T/abc"$'\r\n\r'"$hint"$'\r\n\r'"[exit 0]"$'\r' ] ||
+  [ "$output" = "searching T:"$'\r\n\r'"cd $T/abc"$'\r\n\r'"$hint"$'\r\n\r'"[exit 0]"$'\r' ] ||
     { printf 'output %q\n' "$output"; return 1; }
 }
 

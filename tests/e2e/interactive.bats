@@ -31,7 +31,7 @@ back() {
   printf "%$((${#drawn} - 2))s\r" ""
 }
 
-MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
+MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
 
 @test "a quick jump leaves the screen as it was; without the switch, the drive shows" {
   mkdir -p abc/def
@@ -72,16 +72,53 @@ MISS="Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbr
   [[ "$body" =~ ^($drawing)+\ +$'\r'$ ]] || { printf 'screen %q\n' "${body:0:300}"; return 1; }
 }
 
+@test "a terminal narrower than the line: each drawing is cut one column short, none wraps" {
+  mkdir -p abc/def
+  local cols
+  for cols in 30 12; do
+    cmd=$(printf '%q ' env DIRHOP_INTERACTIVE=1 DIRHOP_PROGRESS_DELAY_MS=0 DIRHOP_DRIVE_T="$T" "$Z_SUBPRG" t: ab de)
+    set +e
+    screen=$(script -qec "stty cols $cols; $cmd >/dev/null </dev/null" /dev/null)
+    set -e
+    drawn=$(line 'T: ' 1)
+    want=$'\r'"${drawn:1:cols-1}"$'\r'"$(printf "%$((cols - 1))s" "")"$'\r'
+    [ "$screen" = "$want" ] || { printf 'cols %s screen %q\n' "$cols" "$screen"; return 1; }
+  done
+}
+
+@test "a person's words: the usage, a path as a word, an absent drive, how to ask" {
+  mkdir -p abc
+  on_terminal "DIRHOP_INTERACTIVE=1"
+  [ "$screen" = $'dirhop: jump to a directory by abbreviating each level of its path\r\n\rdirhop 2.03: changing to /abcdef/ghijklm enter:  z ab gh  or  z a jkl\r\n\rsee man dirhop[exit 1]\r\n' ] ||
+    { printf 'screen %q\n' "$screen"; return 1; }
+  on_terminal "DIRHOP_INTERACTIVE=1" .ab/c
+  [ "$screen" = "dirhop: each word is one name, without a /: z ab gh, not z ab/gh; the path of a directory goes alone, as in z PATH, or to cd[exit 1]"$'\r\n' ]
+  on_terminal "DIRHOP_INTERACTIVE=1" q: ab
+  [ "$screen" = "dirhop: drive Q: not found: DIRHOP_DRIVE_Q names no directory (z searches the drives in DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)"$'\r\n\r[exit 1]\r\n' ]
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_GLOBSTAR=1" .zz
+  [ "$screen" = "Sorry, similar directory names not found."$'\r\n\r'"dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; man dirhop[exit 1]"$'\r\n' ] ||
+    { printf 'screen %q\n' "$screen"; return 1; }
+}
+
 @test "the drive defaults: home and root, with and without HOME" {
   mkdir -p home/projects/src
   [[ "$T" == /tmp/* ]] || skip "the test tree is not in /tmp"
   on_terminal "DIRHOP_INTERACTIVE=1 HOME=$T/home" h: c: proj src
-  [ "$screen" = $'[exit 0]\r\n' ] && [ "$result" = "cd $T/home/projects/src" ]
+  [ "$screen" = $'[exit 0]\r\n' ]
+  [ "$result" = "cd $T/home/projects/src" ]
   # An empty setting counts as unset; C: is the root: every match lists $T's own path.
   on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_C= DIRHOP_MATCHES=all" c: tmp "${T##*/}" home proj
   [ "$result" = "$T/home/projects" ]  # one match, its NUL dropped by the shell
   on_terminal "DIRHOP_INTERACTIVE=1 HOME=$T/home DIRHOP_DRIVE_H=$T" h: home proj
   [ "$result" = "cd $T/home/projects" ]
+  # A home directory that does not exist is passed over without a word; the next drive is
+  # searched. A drive H set by hand is told.
+  on_terminal "DIRHOP_INTERACTIVE=1 HOME=$T/gone DIRHOP_DRIVE_T=$T/home" h: t: proj src
+  [ "$screen" = $'[exit 0]\r\n' ]
+  [ "$result" = "cd $T/home/projects/src" ]
+  on_terminal "DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_H=$T/gone DIRHOP_DRIVE_T=$T/home" h: t: proj src
+  [[ "$screen" == "dirhop: drive H: not found: "* ]]
+  [ "$result" = "" ]
   # Without the switch, nothing is named for the caller.
   on_terminal "HOME=$T/home" h: c: proj src
   [ "$screen" = $'drive H: not found. Edit z.cmd and y.cmd!\r\n\r[exit 1]\r\n' ]

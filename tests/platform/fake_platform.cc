@@ -279,14 +279,19 @@ bool FakeFileSystem::selectDrive(char letter) {
 }
 
 void FakeConsole::out(std::string_view text) {
+  std::string lines;
   for (char c : text) {
-    if (c == '\n') output += '\r';
-    output += c;
+    if (c == '\n') lines += '\r';
+    lines += c;
   }
+  output += lines;
+  pending_ += lines;
 }
 
 bool FakeConsole::flushOutput() {
   flushed = true;
+  if (outputTerminal) terminal += pending_;
+  pending_.clear();
   return !outputFails;
 }
 
@@ -309,10 +314,13 @@ RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
   console.screenTerminal = screenTerminal;
   std::vector<std::string> argv{"C:\\TOOLS\\Z_SUBPRG.EXE"};
   argv.insert(argv.end(), args.begin(), args.end());
-  auto lookup = [&env](const char* name) -> const char* {
+  EnvironmentLookup lookup = [&env](const char* name) -> const char* {
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
   };
+  // As the program's start on a system whose drives are directories reads it, without a home in
+  // the password database.
+  if (!fs.traits().hasDriveLine) lookup = withDriveDefaults(lookup, [] { return std::string(); });
   OutputForm command =
       fs.traits().hasDriveLine ? OutputForm::kInterpreterCommand : OutputForm::kShellCommand;
   auto fileSystem = [&fs](const PlatformSettings& settings) -> FileSystem& {
@@ -321,7 +329,7 @@ RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
   };
   SearchState state;
   int code = dirhop::runProgram(lookup, argv, fileSystem, fs.clock, console, command, state);
-  return {code, console.screenText, console.output, state.stepsTaken};
+  return {code, console.screenText, console.output, state.stepsTaken, console.terminal};
 }
 
 }  // namespace dirhop::testing

@@ -129,12 +129,23 @@ class FakeConsole final : public Console {
   bool outputFails = false;
   bool outputTerminal = false;
   bool screenTerminal = false;
+  std::size_t columns = 0;  // of the screen; 0: it does not tell
+  // The terminal that standard output shares with the screen, when it does: the screen's text
+  // and each flushed output, in the order written.
+  std::string terminal;
 
-  void screen(std::string_view text) override { screenText += text; }
+  void screen(std::string_view text) override {
+    screenText += text;
+    terminal += text;
+  }
   void out(std::string_view text) override;
   bool flushOutput() override;
   bool outputIsTerminal() override { return outputTerminal; }
   bool screenIsTerminal() override { return screenTerminal; }
+  std::size_t screenColumns() override { return columns; }
+
+ private:
+  std::string pending_;  // output not flushed yet
 };
 
 // Sets `s` up as a search whose start candidate (`startPath`) is at `startLevel`, with abbreviation
@@ -151,6 +162,7 @@ struct RunResult {
   std::string screen;
   std::string output;
   long steps;
+  std::string terminal;  // when standard output is a terminal: the screen and the output, in turn
 };
 RunResult runProgram(FakeFileSystem& fs, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env = {},

@@ -10,6 +10,7 @@
 #include "platform/fake_platform.h"
 #include "search/both_traits.h"
 #include "search/messages.h"
+#include "search/screen_words.h"
 
 namespace dirhop {
 namespace {
@@ -29,11 +30,19 @@ Env with(Env env, const Env& more) {
 const Env kPerson{{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_OUTPUT", "path"}};
 const Env kPersonAll = with(kPerson, {{"DIRHOP_MATCHES", "all"}});
 
-const std::string kMissed =
-    std::string("Sorry, similar directory names not found.") + msg::kLineBreak + msg::kHowToAsk;
-
 class AnyDepthTest : public testing::BothTraits {
  protected:
+  // A miss, and how to ask in the words of the suite's system, as `env` runs the search.
+  std::string missed(const Env& env) const {
+    auto is = [&env](const char* name, const char* value) {
+      auto it = env.find(name);
+      return it != env.end() && it->second == value;
+    };
+    return std::string("Sorry, similar directory names not found.") + msg::kLineBreak +
+           wordsForAPerson(FakeFileSystem(posix()).traits(), !is("DIRHOP_ANY_DEPTH", "0"),
+                           is("DIRHOP_GLOBSTAR", "1"))
+               .howToAsk;
+  }
   // "/a/b" as the suite's traits write a path of the current drive.
   std::string path(std::string p) const {
     if (!posix()) std::replace(p.begin(), p.end(), '/', '\\');
@@ -115,7 +124,7 @@ TEST_P(AnyDepthTest, AfterAMissTheWordsGoInOrderAtAnyDepth) {
     if (row.output.empty()) {
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_EQ(r.output, "");
-      EXPECT_EQ(r.screen, kMissed);
+      EXPECT_EQ(r.screen, missed(row.env));
     } else {
       EXPECT_EQ(r.exitCode, 0);
       // The path form ends with a separator, and names the drive where drives have letters.
@@ -184,7 +193,7 @@ TEST_P(AnyDepthTest, EachDirectoryIsListedOnce) {
   }
   for (const Env& env : {kPerson, with(kPerson, {{"DIRHOP_GLOBSTAR", "1"}})}) {
     auto r = runProgram(fs, {"c:", "**", "zz"}, env);
-    EXPECT_EQ(r.screen, kMissed);
+    EXPECT_EQ(r.screen, missed(env));
     EXPECT_LE(r.steps, 60);
   }
 }

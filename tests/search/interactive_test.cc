@@ -9,6 +9,8 @@
 
 #include "platform/fake_platform.h"
 #include "search/both_traits.h"
+#include "search/progress_line.h"
+#include "search/screen_words.h"
 #include "search/settings.h"
 
 namespace dirhop {
@@ -18,11 +20,6 @@ using testing::FakeFileSystem;
 using testing::runProgram;
 
 using Env = std::map<std::string, std::string>;
-
-const std::string kMiss =
-    "Sorry, similar directory names not found.\n\r"
-    "dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans "
-    "levels with DIRHOP_GLOBSTAR=1; man dirhop";
 
 // The line as drawn after `entered` directories of drive C, padded to `width`.
 std::string drawn(long entered, std::size_t width = 0, const char* drive = "C: ") {
@@ -46,7 +43,20 @@ FakeFileSystem siblings(bool posix, int count, bool found) {
   return fs;
 }
 
-class InteractiveTest : public testing::BothTraits {};
+class InteractiveTest : public testing::BothTraits {
+ protected:
+  // A miss, and how to ask, in the words of the system (the words level by level only,
+  // DIRHOP_GLOBSTAR unset).
+  std::string miss() const {
+    return posix() ? "Sorry, similar directory names not found.\n\r"
+                     "dirhop: each word abbreviates one level from the root (z ab gh: "
+                     "/abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
+                   : "Sorry, similar directory names not found.\n\r"
+                     "dirhop: each word abbreviates one level from the root (z ab gh: "
+                     "\\abcdef\\ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; README.txt "
+                     "beside z_subprg.exe";
+  }
+};
 DIRHOP_UNDER_BOTH_TRAITS(InteractiveTest);
 
 TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
@@ -71,7 +81,7 @@ TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
        12,
        false,
        true,
-       kMiss},
+       miss()},
       {"nothing during the first 0.3 s", {"c:", "x", "zz"}, on, 50, 5, true, true, ""},
       // Step k enters its directory at 40 (k - 1) ms: steps 9 (320 ms) and 12 (440 ms) draw.
       {"from 0.3 s on, at most ten drawings a second, taken back before the result",
@@ -97,7 +107,7 @@ TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
        12,
        false,
        true,
-       drawn(9) + drawn(12) + takenBack(kWidth10) + kMiss},
+       drawn(9) + drawn(12) + takenBack(kWidth10) + miss()},
       {"without a drive, the count alone",
        {"x", "zz"},
        on,
@@ -121,7 +131,7 @@ TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
        12,
        false,
        false,
-       kMiss},
+       miss()},
       {"quiet: nothing at all",
        {"c:", "x", "zz"},
        {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_QUIET", "1"}},
@@ -132,12 +142,15 @@ TEST_P(InteractiveTest, ProgressOnlyWhenSlowTakenBackBeforeAnythingElse) {
        ""},
       {"the end of the line when asked",
        {"c:", "x", "zz"},
-       {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_END_LINE", "1"}},
+       {{"DIRHOP_INTERACTIVE", "1"},
+        {"DIRHOP_ANY_DEPTH", "0"},
+        {"DIRHOP_HIDDEN", "0"},
+        {"DIRHOP_END_LINE", "1"}},
        1,
        3,
        false,
        true,
-       kMiss + "\n\r"},
+       miss() + "\n\r"},
       {"without the switch, as always",
        {"c:", "x", "zz"},
        {},
@@ -178,7 +191,7 @@ TEST_P(InteractiveTest, NotesTakeTheLineBackFirst) {
   std::string skipped = posix() ? "/x10" : "C:\\x10";
   EXPECT_EQ(r.screen, drawn(9) + takenBack(kWidth1) + "dirhop: skipped " + skipped +
                           ": the system reported a fault\n\r" + drawn(12) + takenBack(kWidth10) +
-                          kMiss);
+                          miss());
 }
 
 TEST_P(InteractiveTest, TheBudgetEndsTheLineToo) {
@@ -193,38 +206,179 @@ TEST_P(InteractiveTest, TheBudgetEndsTheLineToo) {
 }
 
 // Drive H: is the home directory; where drives are directories the environment names, a list's
-// H: that names nothing is passed over without a word. A drive-letter system has a real H:.
+// H: that names nothing, or names a home directory that does not exist, is passed over without a
+// word and the rest of the list searched. A drive H: the caller set is reported when absent, as
+// is a drive-letter system's H:, which is a real drive.
 TEST_P(InteractiveTest, AHomeDriveThatNamesNothingIsPassedOver) {
   struct Row {
     const char* comment;
     Env env;
     std::string screenPosix;
-    std::string screenDriveLetters;
+    int homeLooks;  // on POSIX: how often drive H is asked for
   };
   const Env on = {{"DIRHOP_INTERACTIVE", "1"}};
-  const std::string kNoH = "drive H: not found. Edit z.cmd and y.cmd!\n\r";
+  const std::string kNoH =
+      "dirhop: drive H: not found: DIRHOP_DRIVE_H names no directory (z searches the drives in "
+      "DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)\n\r";
+  const std::string kNoHSpecified = "drive H: not found. Edit z.cmd and y.cmd!\n\r";
   const Row rows[] = {
-      {"no home: passed over", on, "", kNoH},
-      {"an empty home: passed over",
-       {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_DRIVE_H", ""}},
+      {"no home: passed over", on, "", 0},
+      {"an empty home: passed over", {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_DRIVE_H", ""}}, "", 0},
+      {"a home that does not exist: passed over, looked at once",
+       {{"DIRHOP_INTERACTIVE", "1"}, {"HOME", "/gone"}},
        "",
-       kNoH},
-      {"a home, absent here: reported",
-       {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_DRIVE_H", "/h"}},
+       1},
+      {"a drive H set, absent here: reported",
+       {{"DIRHOP_INTERACTIVE", "1"}, {"HOME", "/gone"}, {"DIRHOP_DRIVE_H", "/h"}},
        kNoH,
-       kNoH},
-      {"without the switch: reported", {}, kNoH, kNoH},
+       1},
+      {"without the switch: reported as always", {{"HOME", "/gone"}}, kNoHSpecified, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
     FakeFileSystem fs(posix());
     fs.dir("C:\\abc");
     auto r = runProgram(fs, {"h:", "c:", "ab"}, row.env);
-    EXPECT_EQ(r.screen, posix() ? row.screenPosix : row.screenDriveLetters);
+    EXPECT_EQ(r.screen, posix() ? row.screenPosix : kNoHSpecified);
     bool passedOver = r.screen.empty();
     EXPECT_EQ(r.exitCode, passedOver ? 0 : 1);
     EXPECT_EQ(r.output, passedOver ? out("C:\r\ncd \\abc") : "");
-    EXPECT_THAT(fs.log, ::testing::Contains("drive H").Times(passedOver ? 0 : 1));
+    EXPECT_THAT(fs.log, ::testing::Contains("drive H").Times(posix() ? row.homeLooks : 1));
+  }
+  // Alone in the list, a home that does not exist leaves no drive: the search runs from the root.
+  FakeFileSystem fs(posix());
+  fs.dir("C:\\abc");
+  auto r = runProgram(fs, {"h:", "ab"}, {{"DIRHOP_INTERACTIVE", "1"}, {"HOME", "/gone"}});
+  EXPECT_EQ(r.screen, posix() ? "" : kNoHSpecified);
+  EXPECT_EQ(r.output, posix() ? out("cd \\abc") : "");
+}
+
+// A person reads the texts in the terms of the system at hand; without the switch they stay as
+// they always were.
+TEST_P(InteractiveTest, APersonsWords) {
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    std::string posix;  // with DIRHOP_INTERACTIVE=1 and DIRHOP_GLOBSTAR=1
+    std::string driveLetters;
+    std::string specified;  // without the switch, on either system
+  };
+  const std::string kBanner =
+      "dirhop: jump to a directory by abbreviating each level of its path\n\r";
+  const Row rows[] = {
+      {"the usage",
+       {"c:"},
+       kBanner + "dirhop 2.03: changing to /abcdef/ghijklm enter:  z ab gh  or  z a jkl\n\r"
+                 "see man dirhop",
+       kBanner + "dirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\r"
+                 "see README.txt beside z_subprg.exe",
+       kBanner + "dirhop 2.03: changing to \\abcdef\\ghijklm enter:  z ab gh  or  z a jkl\n\r"
+                 "see z_englsh.doc or z_german.doc !"},
+      {"a word with a separator",
+       {"ab/cd"},
+       "dirhop: each word is one name, without a /: z ab gh, not z ab/gh; the path of a directory "
+       "goes alone, as in z PATH, or to cd",
+       "dirhop: each word is one name, without \\ or /: z ab gh, not z ab\\gh; to go to a path, "
+       "cd /d PATH",
+       "Use blank instead of backslash or slash!"},
+      {"an absent drive",
+       {"q:", "ab"},
+       "dirhop: drive Q: not found: DIRHOP_DRIVE_Q names no directory (z searches the drives in "
+       "DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)\n\r",
+       "drive Q: not found. Edit z.cmd and y.cmd!\n\r",
+       "drive Q: not found. Edit z.cmd and y.cmd!\n\r"},
+      {"a miss: how to ask, never the setting already set",
+       {"zz"},
+       "Sorry, similar directory names not found.\n\r"
+       "dirhop: each word abbreviates a directory of the path, in order, and may skip levels "
+       "(z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; "
+       "man dirhop",
+       "Sorry, similar directory names not found.\n\r"
+       "dirhop: each word abbreviates a directory of the path, in order, and may skip levels "
+       "(z ab gh: \\abcdef\\ghijklm or \\x\\abcdef\\y\\ghijklm); ** spans levels; "
+       "README.txt beside z_subprg.exe",
+       "Sorry, similar directory names not found."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs = siblings(posix(), 2, true);
+    auto r = runProgram(fs, row.args, {{"DIRHOP_INTERACTIVE", "1"}, {"DIRHOP_GLOBSTAR", "1"}});
+    EXPECT_EQ(r.screen, posix() ? row.posix : row.driveLetters);
+    EXPECT_EQ(r.exitCode, 1);
+    fs.current("C:");
+    EXPECT_EQ(runProgram(fs, row.args, {{"DIRHOP_GLOBSTAR", "1"}}).screen, row.specified);
+  }
+}
+
+// The hint after a miss: what a word abbreviates, how ** is typed, where the rest is told.
+TEST(ScreenWordsTest, HowToAskTellsWhatWorksAndNoSettingAlreadySet) {
+  const PlatformTraits posix{'/', true, false};
+  const PlatformTraits driveLetters{'\\', false, true};
+  struct Row {
+    const PlatformTraits* traits;
+    bool skipsLevels;
+    bool spansLevels;
+    std::string howToAsk;
+  };
+  const std::string kLevels = "dirhop: each word abbreviates one level from the root (z ab gh: ";
+  const std::string kAnyDepth =
+      "dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab "
+      "gh: ";
+  const Row rows[] = {
+      {&posix, false, false,
+       kLevels + "/abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"},
+      {&posix, false, true,
+       kLevels + "/abcdef/ghijklm); quote ** as '**' to span levels; man dirhop"},
+      {&posix, true, true,
+       kAnyDepth + "/abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; "
+                   "man dirhop"},
+      {&driveLetters, false, false,
+       kLevels + "\\abcdef\\ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; README.txt beside "
+                 "z_subprg.exe"},
+      {&driveLetters, true, true,
+       kAnyDepth + "\\abcdef\\ghijklm or \\x\\abcdef\\y\\ghijklm); ** spans levels; "
+                   "README.txt beside z_subprg.exe"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.howToAsk);
+    EXPECT_EQ(wordsForAPerson(*row.traits, row.skipsLevels, row.spansLevels).howToAsk,
+              row.howToAsk);
+  }
+}
+
+// The progress line is cut to the screen's width, one column short, as it is at each drawing: it
+// never wraps, so no drawing leaves a line behind.
+TEST(ProgressLineTest, NeverWiderThanTheScreen) {
+  const std::string kFull = "dirhop: searching C: 12 directories entered";  // 43 columns
+  struct Row {
+    const char* comment;
+    std::vector<std::size_t> columns;  // at each drawing, 12 directories in
+    std::string screen;
+  };
+  const Row rows[] = {
+      {"a screen that does not tell: 80 columns", {0}, "\r" + kFull + "\r" + takenBack(43)},
+      {"a wide one", {200}, "\r" + kFull + "\r" + takenBack(43)},
+      {"one column to spare", {44}, "\r" + kFull + "\r" + takenBack(43)},
+      {"as wide as the line: cut by one", {43}, "\r" + kFull.substr(0, 42) + "\r" + takenBack(42)},
+      {"narrow", {20}, "\r" + kFull.substr(0, 19) + "\r" + takenBack(19)},
+      {"one column: nothing drawn", {1}, ""},
+      {"narrowed between drawings: no blanks beyond the width",
+       {80, 30},
+       "\r" + kFull + "\r\r" + kFull.substr(0, 29) + "\r" + takenBack(29)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    testing::FakeConsole console;
+    console.screenTerminal = true;
+    testing::FakeClock clock;
+    ProgressLine line(console, clock, 0);
+    for (std::size_t columns : row.columns) {
+      console.columns = columns;
+      clock.nowMs += kProgressRedrawMs;
+      line.progress('C', 12);
+    }
+    line.takeBack();
+    EXPECT_EQ(console.screenText, row.screen);
   }
 }
 

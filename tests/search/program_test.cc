@@ -280,7 +280,8 @@ TEST_P(OutputFormTest, QuietShowsNothingAndWritesTheSame) {
 }
 
 // Standard output on the terminal: the command changes no directory, so a line tells how the
-// shell functions are loaded; captured output never shows it.
+// shell functions are loaded; captured output never shows it. The screen's texts and the result
+// share that terminal, each on lines of its own.
 TEST_P(OutputFormTest, LoadHintOnlyWhenStandardOutputIsTheTerminal) {
   const std::string kHint =
       "dirhop: z_subprg only prints the command; load the shell functions z and y to jump (man "
@@ -289,27 +290,43 @@ TEST_P(OutputFormTest, LoadHintOnlyWhenStandardOutputIsTheTerminal) {
     const char* comment;
     std::vector<std::string> args;
     Env env;
-    std::string screen;
+    std::string before;  // on the terminal before the result, then after it
+    std::string after;
   };
   const Row rows[] = {
-      {"after the command, on a line of its own", {"ab", "cd"}, {}, "\n\r" + kHint},
-      {"after the progress line and the command", {"c:", "ab", "cd"}, {}, "searching C:\n\r" + kHint},
-      {"after a failure", {"zz"}, {}, "Sorry, similar directory names not found.\n\r" + kHint},
+      {"after the command, on a line of its own", {"ab", "cd"}, {}, "", "\n\r" + kHint},
+      {"the drive's text ends its line before the command",
+       {"c:", "ab", "cd"},
+       {},
+       "searching C:\n\r",
+       "\n\r" + kHint},
+      {"after a failure", {"zz"}, {}, "Sorry, similar directory names not found.\n\r" + kHint, ""},
       {"no empty line after an ended line", {"q:", "ab"}, {},
-       "drive Q: not found. Edit z.cmd and y.cmd!\n\r" + kHint},
-      {"ended when asked, once", {"ab", "cd"}, {{"DIRHOP_END_LINE", "1"}}, "\n\r" + kHint},
-      {"not when quiet", {"ab", "cd"}, {{"DIRHOP_QUIET", "1"}}, ""},
+       "drive Q: not found. Edit z.cmd and y.cmd!\n\r" + kHint, ""},
+      {"ended when asked, once", {"ab", "cd"}, {{"DIRHOP_END_LINE", "1"}}, "", "\n\r" + kHint},
+      {"not when quiet", {"ab", "cd"}, {{"DIRHOP_QUIET", "1"}}, "", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.comment);
     FakeFileSystem fs = manyMatches(posix());
     auto r = runProgram(fs, row.args, row.env, true);
-    EXPECT_EQ(r.screen, row.screen);
+    EXPECT_EQ(r.screen, row.before + row.after);
+    EXPECT_EQ(r.terminal, row.before + r.output + row.after);
     fs.current("C:");
     auto captured = runProgram(fs, row.args, row.env);
     EXPECT_EQ(r.output, captured.output);  // standard output keeps every byte
     EXPECT_EQ(captured.screen.find("man dirhop"), std::string::npos);
   }
+  // Every match: the next drive's text starts a line after the first drive's results, and its
+  // own results start the next.
+  FakeFileSystem fs = manyMatches(posix());
+  auto r = runProgram(fs, {"c:", "d:", "ab", "cd"}, {{"DIRHOP_MATCHES", "all"}}, true);
+  std::string c = posix() ? "" : "C:";
+  std::string d = posix() ? "" : "D:";
+  EXPECT_EQ(r.terminal, "searching C:\n\r" +
+                            out(nulList({c + "\\ab1\\cd1", c + "\\ab1\\xcd", c + "\\ab2\\cd2",
+                                         c + "\\xab\\cd3"})) +
+                            "\n\r, D:\n\r" + out(nulList({d + "\\abd\\cde"})) + "\n\r" + kHint);
 }
 
 // `--help` and `--version` as the only argument answer on standard output, whatever the

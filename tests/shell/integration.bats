@@ -483,9 +483,8 @@ run_rows() {
     words=()
   fi
   if [ "$FAMILY" = tcsh ] && [ "$screens" = 1 ]; then
-    # z in tcsh truncates a screen that is a file (its --help line's >! /dev/stderr is opened
-    # even when not written to), marks and all: for the screens, a shell per row, each row's
-    # screen a file of its own. Without, one shell (and one after each failed jump), no screens.
+    # tcsh's loop writes no marks: for the screens, a shell per row, each row's screen a file of
+    # its own. Without, one shell (and one after each failed jump), no screens.
     local i=0 len
     for ((n = 1; n <= ROW_COUNT; n++)); do
       len=$((4 + 2 * ROWS[i + 3]))
@@ -610,13 +609,13 @@ nothing_left() {
 @test "a failed search keeps the directory and returns z_subprg's code; the line is ended" {
   mkdir -p "$T/tree/abc"
   local nl=$'\n' cr=$'\r'
-  local sorry="Sorry, similar directory names not found.$nl${cr}dirhop: each word abbreviates one level from the root (z ab gh: /abcdef/ghijklm); ** spans levels with DIRHOP_GLOBSTAR=1; man dirhop"
+  local sorry="Sorry, similar directory names not found.$nl${cr}dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; man dirhop"
   # variables (;-separated) | arguments | screen (no progress line: a fast search draws none)
   local cases=(
     "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|zzz|$sorry$nl$cr"
     "|.zzz|$sorry$nl$cr"
-    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|Use blank instead of backslash or slash!$nl$cr"
-    "DIRHOP_Z_DRIVES=q:|abc|drive Q: not found. Edit z.cmd and y.cmd!$nl$cr"
+    "DIRHOP_Z_DRIVES=t:;DIRHOP_DRIVE_T=$T/tree|ab/c|dirhop: each word is one name, without a /: z ab gh, not z ab/gh; the path of a directory goes alone, as in z PATH, or to cd$nl$cr"
+    "DIRHOP_Z_DRIVES=q:|abc|dirhop: drive Q: not found: DIRHOP_DRIVE_Q names no directory (z searches the drives in DIRHOP_Z_DRIVES, y those in DIRHOP_Y_DRIVES; man dirhop)$nl$cr"
   )
   local c vars args want_screen failed=0 n=0
   for c in "${cases[@]}"; do
@@ -872,7 +871,7 @@ held_status() {
     fi
   done
   use_row $((n + 1))
-  [[ $status_ != 0 && $screen == *"Use blank instead of backslash or slash!"* ]] || { echo "no/such: $status_ $screen"; failed=1; }
+  [[ $status_ != 0 && $screen == *"dirhop: each word is one name, without a /"* ]] || { echo "no/such: $status_ $screen"; failed=1; }
   pwd_is "$T/w" || failed=1
   if [ "$FAMILY" != nu ]; then
     use_row $((n + 2))
@@ -955,27 +954,70 @@ for f in z dz dy; do cd "$T"; $f abc >/dev/null 2>&1; echo "$PWD"; done'
   [ "$failed" -eq 0 ]
 }
 
-@test "nushell: completion offers names in search order with their place; zi picks, or fails with 1" {
+@test "nushell: completion completes the word being typed, as the jump reads the words; zi picks, or fails with 1" {
   [ "$FAMILY" = nu ] || skip "this row is nushell's"
-  mkdir -p "$HOME/projects/src" "$HOME/projects/srv" "$HOME/w/tests" "$T/tree/abc"
+  local esc=$'e\e[31mred'
+  mkdir -p "$HOME/projects/src" "$HOME/projects/srv" "$HOME/projects/my src/sub" "$HOME/proj2/src" \
+    "$HOME/w/tests" "$HOME/w/.hid" "$HOME/esc/$esc" "$T/tree/abc"
   printf 'source %s\n' "'$FILE'" >"$T/.comp.nu"
   cat >>"$T/.comp.nu" <<'NU'
 def main [] {
   cd $env.START
-  for line in ["z projects sr" "z h:" "z .te" "zi projects sr"] {
-    let r = (dirhop complete z $line)
-    print ($r | get -o completions | default [] | each {|c| $"($c.value)=($c.description)" } | str join ",")
-  }
+  print (version).minor
   print ((dirhop complete z "z projects sr").options | to nuon)
+  for line in (open $env.DIRHOP_TEST_LINES | lines) {
+    let r = (dirhop complete z $line)
+    print ($r | get -o completions | default [] | each {|c|
+      let span = (if "span" in $c { $"@($c.span.start)-($c.span.end)" } else { "" })
+      $"($c.value)=($c.description? | default '')($span)"
+    } | str join ",")
+  }
 }
 NU
+  # the line up to the cursor | what is offered: value=place, @start-end when it replaces the
+  # words from byte start to end (nushell 0.109 and later; before, the path replaces the word)
+  local cases=(
+    "z projects sr|src=~/projects,srv=~/projects,'my src'=~/projects"
+    "zi projects sr|src=~/projects,srv=~/projects,'my src'=~/projects"
+    "z projects 'my src' s|sub=~/projects/my src"
+    "z \"my src\" s|sub=~/projects/my src"
+    "z projects \"my src\" |sub=~/projects/my src"
+    "z w |tests=~/w"
+    "z w  |tests=~/w"
+    "z h:|"
+    "z .te|.tests=~/w"
+    "z pro src|src=~/proj2,SPAN~/projects/src=~/projects@2-9,'my src'=~/projects"
+    "z esc |\"e\\u{1b}[31mred\"=~/esc"
+    "z ~/pro|~/proj2/=,~/projects/="
+    "z ~/w/|~/w/tests/="
+    "z ~/w/.|~/w/.hid/="
+    "z ../pro|../proj2/=,../projects/="
+    "z ~|~/="
+  )
+  local c line want lines=() wants=() minor
+  for c in "${cases[@]}"; do
+    lines+=("${c%%|*}")
+  done
+  printf '%s\n' "${lines[@]}" >"$T/.lines"
   local out
-  out=$(START=$HOME/w "${SHELL_CMD[@]}" "$T/.comp.nu" 2>"$OUT/screen")
-  [ "$out" = "src=~/projects,srv=~/projects
-
-.tests=~/w
-src=~/projects,srv=~/projects
-{sort: false, case_sensitive: false, completion_algorithm: substring}" ] || { echo "$out"; cat "$OUT/screen"; return 1; }
+  out=$(DIRHOP_Z_DRIVES=h: DIRHOP_TEST_LINES=$T/.lines START=$HOME/w "${SHELL_CMD[@]}" "$T/.comp.nu" 2>"$OUT/screen") || { echo "$out"; cat "$OUT/screen"; return 1; }
+  minor=$(sed -n 1p <<<"$out")
+  [ "$(sed -n 2p <<<"$out")" = "{sort: false, case_sensitive: false, completion_algorithm: substring, filter: false}" ]
+  local n=2 failed=0 got
+  for c in "${cases[@]}"; do
+    want=${c#*|}
+    # Before 0.109 nushell replaces the word only.
+    if [ "$minor" -ge 109 ]; then want=${want//SPAN/}; else want=$(sed 's/SPAN//g; s/@[0-9-]*//g' <<<"$want"); fi
+    n=$((n + 1))
+    got=$(sed -n "${n}p" <<<"$out")
+    [ "$got" = "$want" ] || { echo "[${c%%|*}]: $got, not $want"; failed=1; }
+  done
+  # The first level after "z " (in the order the system lists it).
+  printf 'z \n' >"$T/.lines"
+  out=$(DIRHOP_Z_DRIVES=h: DIRHOP_TEST_LINES=$T/.lines START=$HOME/w "${SHELL_CMD[@]}" "$T/.comp.nu" 2>"$OUT/screen")
+  got=$(sed -n 3p <<<"$out" | tr , '\n' | sort | tr '\n' ,)
+  [ "$got" = "esc=~,other=~,proj2=~,projects=~,w=~," ] || [ "$got" = "esc=~,proj2=~,projects=~,w=~," ] || { echo "z: $got"; failed=1; }
+  [ "$failed" -eq 0 ]
 
   # zi: a single match is taken at once; none at all fails with 1 and stays.
   export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/tree
@@ -983,6 +1025,47 @@ src=~/projects,srv=~/projects
   [ "$status_" = 0 ] && pwd_is "$T/tree/abc"
   run_in "$T" zi zzz
   [ "$status_" = 1 ] && pwd_is "$T"
+}
+
+@test "nushell: z ~ and z ~/x as nushell passes them, .. as its cd reads it, * from a script" {
+  [ "$FAMILY" = nu ] || skip "this table is nushell's"
+  mkdir -p "$T/home/projects" "$T/real/inside/sub" "$T/w/ab/sub1" "$T/w/lib"
+  ln -s "$T/real/inside" "$T/w/link"
+  touch "$T/w/file1" "$T/w/file2"
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/w
+  # start | function | arguments (blank-separated, as nushell passes them: ~ unexpanded) | where
+  # $PWD ends
+  local cases=(
+    "$T/w|z|~|$T/home"
+    "$T/w|z|~/projects|$T/home/projects"
+    "$T/w|zi|~/projects|$T/home/projects"
+    "$T/w|z|pro sr $T/home/projects|$T/home/projects"
+    "$T/w/link|z|..|$T/w"
+    "$T/w/link/sub|z|../..|$T/w"
+    "$T/w/link|z|../lib|$T/w/lib"
+    "$T/w|z|.ab *|$T/w/ab/sub1"
+    "$T/w|z|.ab ** sub|$T/w/ab/sub1"
+  )
+  local c start func args want failed=0 n=0
+  # A script's bare * and ** (globs from nushell 0.115 on) reach z_subprg as typed.
+  run_in "$T/w" z .ab '*'
+  [ "$status_" = 0 ] && pwd_is "$T/w/ab/sub1" || { echo "script: $status_ $screen"; failed=1; }
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    local -a argv=()
+    read -r -a argv <<<"$args"
+    row -- "$start" "$func" "${argv[@]}"
+  done
+  run_rows
+  for c in "${cases[@]}"; do
+    IFS='|' read -r start func args want <<<"$c"
+    use_row $((n += 1))
+    if [ "$status_" != 0 ] || ! pwd_is "$want"; then
+      echo "case [$c]: status=$status_ pwd=$(cat "$R/pwd" 2>/dev/null) screen=$(printf %q "$screen")"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -1133,6 +1216,126 @@ hostile_row() {
   local ran
   ran=$(find "$T" -name marker)
   [ -z "$ran" ] || { echo "ran: $ran"; failed=1; }
+  [ "$failed" -eq 0 ]
+}
+
+@test "tcsh: a file that standard error is appended to keeps what it holds" {
+  [ "$FAMILY" = tcsh ] || skip "this table is tcsh's"
+  mkdir -p "$T/tree/abc"
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/tree
+  # the line | what the log holds after it (beyond its first line, which stays)
+  local cases=("z --help 2>>log|DIRHOP_" "z abc 2>>log|" "z zzz 2>>log|Sorry")
+  local c line want failed=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r line want <<<"$c"
+    printf 'kept\n' >"$T/log"
+    # The shell's standard error is appended to the log, as after (z ...) >>& log.
+    printf 'source $FILE\ncd $START\n%s\n' "${line% 2>>log}" >"$T/.log.csh"
+    START=$T FILE=$FILE setsid -w "${SHELL_CMD[@]}" "$T/.log.csh" >"$T/stdout" 2>>"$T/log" </dev/null || :
+    if [ "$(head -n 1 "$T/log")" != kept ] || { [ -n "$want" ] && ! grep -q "$want" "$T/log" "$T/stdout"; }; then
+      echo "[$line]: $(cat "$T/log")"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
+}
+
+@test "another tool's z: it keeps it, and dirhop's is dz, said once; both taken, none is defined" {
+  case $DIRHOP_TEST_SHELL in
+    dash | ksh | mksh | yash | busybox | posh | tcsh | xonsh) ;;
+    *) skip "$DIRHOP_TEST_SHELL: in its own rows, or it cannot tell (nushell and elvish)" ;;
+  esac
+  mkdir -p "$T/w/abc"
+  local line want_out want_err failed=0 code
+  for code in other both; do
+    case $FAMILY:$code in
+      sh:other) line='z() { echo other; }' ;;
+      sh:both) line='z() { echo other; }; dz() { echo mine; }' ;;
+      tcsh:other) line='alias z "echo other"' ;;
+      tcsh:both) line='alias z "echo other"; alias dz "echo mine"' ;;
+      xonsh:other) line='aliases["z"] = "echo other"' ;;
+      xonsh:both) line='aliases["z"] = "echo other"; aliases["dz"] = "echo mine"' ;;
+    esac
+    case $FAMILY in
+      sh) printf '%s\n. "$FILE"\n. "$FILE"\ncd "$START"\nz\ndz .ab\nprintf %%s "$PWD" >"$OUT/pwd"\n' "$line" ;;
+      tcsh) printf '%s\nsource $FILE\nsource $FILE\ncd $START\nz\ndz .ab\nprintf %%s $cwd:q >$OUT/pwd\n' "$line" ;;
+      xonsh) printf '%s\nsource $FILE\nsource $FILE\ncd $START\nz\ndz .ab\nopen($OUT + "/pwd", "w").write($PWD)\n' "$line" ;;
+    esac >"$T/.other"
+    rm -f "$OUT"/*
+    START=$T/w FILE=$FILE OUT=$OUT setsid -w "${SHELL_CMD[@]}" "$T/.other" >"$OUT/stdout" 2>"$OUT/screen" </dev/null || :
+    if [ "$code" = other ]; then
+      want_out=other
+      want_err="dirhop: z stays the command of another tool; dirhop defines its z as dz (DIRHOP_Z_NAME names it)"
+      R=$OUT
+      pwd_is "$T/w/abc" || { echo "$code: pwd $(cat "$OUT/pwd" 2>/dev/null)"; failed=1; }
+    else
+      want_out=$'other\nmine'
+      want_err="dirhop: z and dz are commands of other tools, which keep them; set DIRHOP_Z_NAME to name the z of dirhop"
+      # (loaded twice, said twice: each load finds both taken)
+      want_err=$want_err$'\n'$want_err
+    fi
+    # (an alias of tcsh or xonsh echoes the arguments too)
+    if [ "$(sed 's/ \.ab$//' "$OUT/stdout")" != "$want_out" ] || [ "$(cat "$OUT/screen")" != "$want_err" ]; then
+      echo "$code: stdout [$(cat "$OUT/stdout")] screen [$(cat "$OUT/screen")]"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
+}
+
+@test "nushell: completion inserts every hostile name so that the jump lands in it" {
+  [ "$FAMILY" = nu ] || skip "this table is nushell's"
+  local name i=0 failed=0 want
+  hostile_names
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    mkdir -p "$T/hc/$i/$name"
+  done
+  # What completion inserts for "z ." (a relative search) and for "z " with drive T the current
+  # directory, one line each: nushell source text, control characters escaped.
+  printf 'source %s\n' "'$FILE'" >"$T/.values.nu"
+  cat >>"$T/.values.nu" <<'NU'
+def main [n: int] {
+  for i in 1..$n {
+    cd $"($env.BASE)/($i)"
+    for line in ["z ." "z "] {
+      print (dirhop complete z $line | get -o completions.0.value | default "NONE")
+    }
+  }
+}
+NU
+  local values
+  values=$(DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=. BASE=$T/hc "${SHELL_CMD[@]}" "$T/.values.nu" "$i" 2>"$OUT/screen") ||
+    { cat "$OUT/screen"; return 1; }
+  # Each value typed after z, as nushell reads a line.
+  printf 'source %s\n' "'$FILE'" >"$T/.typed.nu"
+  local n=0 value k
+  while IFS= read -r value; do
+    n=$((n + 1))
+    k=$(((n + 1) / 2))
+    [ "$value" = NONE ] && continue
+    printf 'try { cd "%s/hc/%s"; z %s; $env.PWD | save -f "%s/%s" } catch { }\n' "$T" "$k" "$value" "$OUT" "$n" >>"$T/.typed.nu"
+  done <<<"$values"
+  DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=. "${SHELL_CMD[@]}" "$T/.typed.nu" >/dev/null 2>"$OUT/screen" || { cat "$OUT/screen"; failed=1; }
+  i=0
+  for name in "${NAMES[@]}"; do
+    i=$((i + 1))
+    want=$T/hc/$i/$name
+    for n in $((2 * i - 1)) $((2 * i)); do
+      value=$(sed -n "${n}p" <<<"$values")
+      R=$OUT/$n
+      # nushell holds text only, and its cd refuses a carriage return: nothing, or no jump.
+      if ! valid_utf8 "$name"; then
+        [ "$value" = NONE ] || { echo "$(printf %q "$name"): offered $value"; failed=1; }
+      elif [[ $name == *$'\r'* ]]; then
+        [ ! -e "$OUT/$n" ] || { echo "$(printf %q "$name"): $value jumped"; failed=1; }
+      elif ! printf %s "$want" | cmp -s - "$OUT/$n"; then
+        echo "$(printf %q "$name") [$value]: $(cat "$OUT/$n" 2>/dev/null)"
+        failed=1
+      fi
+    done
+  done
+  [ -z "$(find "$T" -name marker)" ] || { echo "ran: $(find "$T" -name marker)"; failed=1; }
   [ "$failed" -eq 0 ]
 }
 

@@ -2,7 +2,8 @@
 # z, y, zi and yi as a user meets them: every operator in an interactive shell, cd - afterwards,
 # loading under strict options, choosing among matches and completion. Loaded from the installed
 # tree.
-#   DIRHOP_TEST_SHELL  bash, zsh, dash, ksh, mksh, yash, busybox, posh or fish
+#   DIRHOP_TEST_SHELL  bash, zsh, dash, ksh, mksh, yash, busybox, posh, fish or nu
+#   DIRHOP_NU          the nushell program (nu only)
 #   DIRHOP_PREFIX      the installation prefix (bin/z_subprg, share/dirhop/)
 
 setup() {
@@ -19,6 +20,7 @@ setup() {
     zsh) SHELL_CMD=(zsh -f) FILE=$share/dirhop.zsh ;;
     busybox) SHELL_CMD=(busybox sh) FILE=$share/dirhop.sh ;;
     fish) SHELL_CMD=(fish --no-config) FILE=$share/dirhop.fish ;;
+    nu) SHELL_CMD=("${DIRHOP_NU:-nu}" -n) FILE=$share/dirhop.nu ;;
     *) SHELL_CMD=("$DIRHOP_TEST_SHELL") FILE=$share/dirhop.sh ;;
   esac
   export FILE
@@ -41,6 +43,7 @@ in_shell() {
 }
 
 @test "operators, a variable in front and cd - treat z as any command" {
+  [ "$DIRHOP_TEST_SHELL" != nu ] || skip "nushell's rows are its own (integration.bats)"
   local code
   if [ "$DIRHOP_TEST_SHELL" = fish ]; then
     code='source $FILE
@@ -74,6 +77,7 @@ back:$T/home/projects/src"
 }
 
 @test "the file loads under strict options, with cd redefined and IFS changed, twice" {
+  [ "$DIRHOP_TEST_SHELL" != nu ] || skip "nushell has no such options"
   local code
   case $DIRHOP_TEST_SHELL in
     fish) code='function cd; echo BAD; end
@@ -226,6 +230,8 @@ tmux_shell() {
     bash) load='. "$FILE"; s() { command printf %s "$PWD" >"$T/pwd.$1"; }; PS1="$ "' ;;
     zsh) load='autoload -Uz compinit && compinit -u -D; . "$FILE"; s() { command printf %s "$PWD" >"$T/pwd.$1" }; PS1="$ "' ;;
     fish) load='source $FILE; function s; command printf %s $PWD >$T/pwd.$argv[1]; end; function fish_prompt; echo "\$ "; end; set -g fish_greeting' ;;
+    # source takes a path known when the line is read.
+    nu) load="source '$FILE'; def s [n] { \$env.PWD | save -f \$\"(\$env.T)/pwd.(\$n)\" }; \$env.PROMPT_COMMAND = {|| '\$ ' }; \$env.PROMPT_INDICATOR = ''; \$env.PROMPT_COMMAND_RIGHT = ''; \$env.config.shell_integration.osc2 = false" ;;
   esac
   tmux -L "$TMUX_SOCK" -f /dev/null new-session -d -x 150 -y 40 "${SHELL_CMD[*]}"
   tmux -L "$TMUX_SOCK" set-option -g status off
@@ -536,6 +542,82 @@ teardown_tmux() {
   if [ "$DIRHOP_TEST_SHELL" = bash ]; then
     tmux_type "trap -p INT" Enter
     tmux_wait "trap -- 'echo mine' SIGINT" || { teardown_tmux; return 1; }
+  fi
+  teardown_tmux
+}
+
+# tmux_selected: the menu entry shown as selected (reverse video), without its colours.
+tmux_selected() {
+  tmux -L "$TMUX_SOCK" capture-pane -p -e | grep -E $'^(\e\\[[0-9;]*m)*\e\\[([0-9;]*;)?7m' | head -n 1 |
+    sed $'s/\e\\[[0-9;]*m//g'
+}
+
+# tmux_select TEXT: presses Tab until the selected menu entry holds TEXT (at most 10 times, each
+# waiting up to 5 s for the selection to move).
+tmux_select() {
+  local i j was
+  for i in $(seq 10); do
+    was=$(tmux_selected)
+    [[ $was == *"$1"* ]] && return 0
+    tmux_type Tab
+    for j in $(seq 50); do
+      [ "$(tmux_selected)" != "$was" ] && break
+      sleep 0.1
+    done
+  done
+  echo "no entry with [$1] was selected:"
+  tmux_screen
+  return 1
+}
+
+@test "nushell on a terminal: the word being typed, quoted names, escape sequences kept off the screen, the place shown is the place reached, zi's fzf" {
+  [ "$DIRHOP_TEST_SHELL" = nu ] || skip "these rows are nushell's"
+  local title=$'t\e]2;pwned\ax'
+  mkdir -p "$HOME/projects/my src" "$HOME/w/tests" "$HOME/esc/$title" "$HOME/esc/t2${title#t}"
+  export DIRHOP_Z_DRIVES=h:
+  tmux_shell
+  tmux_wait_prompt || { teardown_tmux; return 1; }
+  tmux -L "$TMUX_SOCK" select-pane -T clean
+  # After a blank: the level being typed. A single name is inserted, quoted where it must be.
+  tmux_type "z w " Tab
+  tmux_wait "z w tests" || { teardown_tmux; return 1; }
+  tmux_type "; s 1" Enter
+  [ "$(tmux_pwd 1)" = "$HOME/w/tests" ] || { teardown_tmux; return 1; }
+  tmux_type "z projects my" Tab
+  tmux_wait "z projects 'my src'" || { teardown_tmux; return 1; }
+  tmux_type "; s 2" Enter
+  [ "$(tmux_pwd 2)" = "$HOME/projects/my src" ] || { teardown_tmux; return 1; }
+  # Names that would set the terminal's title: shown and inserted as text. (nushell's cd takes
+  # escape sequences out of a path: the jump fails, and the directory stays.)
+  tmux_type "z esc t" Tab
+  tmux_wait "~/esc" || { teardown_tmux; return 1; }
+  tmux_type C-c
+  tmux_wait_prompt || { teardown_tmux; return 1; }
+  tmux_type "z esc t2" Tab
+  tmux_wait 'z esc "t2\u{1b}]2;pwned\u{07}x"' || { teardown_tmux; return 1; }
+  tmux_type Enter
+  tmux_wait_prompt || { teardown_tmux; return 1; }
+  tmux_type "s 3" Enter
+  [ "$(tmux_pwd 3)" = "$HOME/projects/my src" ] || { teardown_tmux; return 1; }
+  [ "$(tmux -L "$TMUX_SOCK" display-message -p '#{pane_title}')" = clean ] || { tmux_screen; teardown_tmux; return 1; }
+  # A name that leads elsewhere than the place shown beside it (src, first found in proj2)
+  # becomes the path of that place: the line's words (nushell 0.109 on), or the word.
+  local line="z ~/projects/src"
+  [ "$("${SHELL_CMD[@]}" -c '(version).minor')" -ge 109 ] || line="z pro ~/projects/src"
+  tmux_type "cd $T" Enter "z pro src" Tab
+  tmux_wait "~/proj2" || { teardown_tmux; return 1; }
+  tmux_select "~/projects" || { teardown_tmux; return 1; }
+  tmux_type Enter
+  tmux_wait "$line" || { teardown_tmux; return 1; }
+  tmux_type "; s 4" Enter
+  [ "$(tmux_pwd 4)" = "$HOME/projects/src" ] || { teardown_tmux; return 1; }
+  # zi: fzf draws on the terminal; Enter takes the first match.
+  if command -v fzf >/dev/null; then
+    tmux_type "cd $T" Enter "zi projects sr" Enter
+    tmux_wait "$HOME/projects/srv" || { teardown_tmux; return 1; }
+    tmux_type Enter
+    tmux_type "s 5" Enter
+    [ "$(tmux_pwd 5)" = "$HOME/projects/src" ] || { teardown_tmux; return 1; }
   fi
   teardown_tmux
 }

@@ -62,18 +62,32 @@ install_command() {
   quick_start | awk -F ' [|] ' -v way="$1" '$1 == "| " way { c = $2; gsub(/^`|`$/, "", c); print c }'
 }
 
-# run_way WAY AFTER: installs the way's command, then runs the load lines of bash and the POSIX
-# shells that follow the line starting with AFTER, and the Quick start's examples in bash and in
-# dash. Sets bash_out and dash_out to what each printed, and want to what the README shows.
+# way_prefix WAY: the PREFIX of that way in the table of ways (its first word in backquotes).
+way_prefix() {
+  quick_start | awk -F ' [|] ' -v way="$1" '$1 == "| " way { c = $3; sub(/^`/, "", c); sub(/`.*/, "", c); print c }'
+}
+
+# The load lines: the block after the sentence that asks to set PREFIX, whose first line sets it.
+load_block() {
+  block_after 'Then set `PREFIX`'
+}
+
+# run_way WAY: installs the way's command, then (after the tarball) the line that puts
+# ~/.local/bin in PATH, the PREFIX line with the way's PREFIX and the load lines of bash and the
+# POSIX shells, and the Quick start's examples in bash and in dash. Sets bash_out and dash_out to
+# what each printed, and want to what the README shows.
 run_way() {
-  local way=$1 after=$2
-  local install load bash_line sh_line
+  local way=$1
+  local install load bash_line sh_line prefix path_line=''
   install=$(install_command "$way")
-  load=$(block_after "$after")
+  prefix=$(way_prefix "$way")
+  load=$(load_block)
   bash_line=$(grep -E '# bash$' <<<"$load")
   sh_line=$(grep -E '# dash, ' <<<"$load")
-  [ -n "$install" ] && [ -n "$bash_line" ] && [ -n "$sh_line" ] || {
-    echo "the README lacks a line: install=[$install] bash=[$bash_line] sh=[$sh_line]"
+  [ "$way" != tarball ] || path_line=$(block_after 'After the tarball')
+  [ -n "$install" ] && [ -n "$prefix" ] && [ -n "$bash_line" ] && [ -n "$sh_line" ] &&
+    [[ $(head -n 1 <<<"$load") == 'PREFIX='* ]] && { [ "$way" != tarball ] || [ -n "$path_line" ]; } || {
+    echo "the README lacks a line: install=[$install] prefix=[$prefix] bash=[$bash_line] sh=[$sh_line] PATH=[$path_line]"
     return 1
   }
 
@@ -102,7 +116,7 @@ run_way() {
     chmod +x "$W/shim/sudo"
   fi
   printf '%s\n' "$install" >"$W/install"
-  printf '%s\n%s\n' "$bash_line" "$sh_line" >"$W/load"
+  printf '%s\nPREFIX=%s\n%s\n%s\n' "$path_line" "$prefix" "$bash_line" "$sh_line" >"$W/load"
 
   # shellcheck disable=SC2016 # the inner shell expands them
   unshare --mount --propagation private -- bash -c '
@@ -110,7 +124,7 @@ run_way() {
     W=$1
     mount -t overlay overlay -o "lowerdir=/usr,upperdir=$W/over/usr,workdir=$W/over/usr-work" /usr
     mount -t overlay overlay -o "lowerdir=/var,upperdir=$W/over/var,workdir=$W/over/var-work" /var
-    export HOME=$W/home XDG_STATE_HOME=$W/.state PATH="$W/home/.local/bin:$PATH:$W/shim"
+    export HOME=$W/home XDG_STATE_HOME=$W/.state PATH="$PATH:$W/shim"
     cd "$W/src"
     bash -e "$W/install" >"$W/install.log" 2>&1 || { cat "$W/install.log"; exit 1; }
     (cd "$HOME" && bash -e "$W/load")
@@ -135,39 +149,40 @@ lands_as_shown() {
 }
 
 @test "the Quick start after the Debian package" {
-  run_way "Debian package" "After the Debian package"
+  run_way "Debian package"
   lands_as_shown
   # The package went where its table row says, on the copy of /usr.
   [ -f "$W/over/usr/share/dirhop/dirhop.bash" ]
 }
 
 @test "the Quick start after the tarball" {
-  run_way tarball "After the tarball"
+  run_way tarball
   lands_as_shown
   [ -x "$W/home/.local/bin/z_subprg" ]
 }
 
 @test "the Quick start after cmake --install" {
-  run_way '`cmake --install`' 'After `cmake --install`'
+  run_way '`cmake --install`'
   lands_as_shown
   [ -f "$W/over/usr/local/share/dirhop/dirhop.bash" ]
 }
 
-@test "every load line names a file that the way installs" {
-  local after prefix line file failed=0
-  for after in "After the Debian package|/usr/share/dirhop" "After the tarball|~/.local/share/dirhop" \
-    'After `cmake --install`|/usr/local/share/dirhop'; do
-    prefix=${after#*|}
-    while IFS= read -r line; do
-      # Every path to a shell file in the line lies under the way's folder.
-      for file in $(grep -oE '[~/][^ '\'']*/dirhop\.(bash|zsh|fish|sh|tcsh|elv|xsh|nu)' <<<"$line"); do
-        if [ "${file%/*}" != "$prefix" ]; then
-          echo "${after%|*}: $file in: $line"
-          failed=1
-        fi
-      done
-    done < <(block_after "${after%|*}")
-    [ "$(block_after "${after%|*}" | grep -c 'dirhop\.')" -eq 8 ] || { echo "${after%|*}: not 8 lines"; failed=1; }
-  done
+@test "every load line names a shell file under the PREFIX of the way, which the table gives" {
+  local line file failed=0 n=0
+  [ "$(way_prefix "Debian package")" = /usr ] && [ "$(way_prefix tarball)" = '~/.local' ] &&
+    [ "$(way_prefix '`cmake --install`')" = /usr/local ] || { echo "PREFIX column"; failed=1; }
+  while IFS= read -r line; do
+    # Every path to a shell file in the line lies under $PREFIX/share/dirhop.
+    for file in $(grep -oE '[$~/][^ '\''"]*/dirhop\.(bash|zsh|fish|sh|tcsh|elv|xsh|nu)' <<<"$line"); do
+      n=$((n + 1))
+      if [ "${file%/*}" != '$PREFIX/share/dirhop' ]; then
+        echo "$file in: $line"
+        failed=1
+      fi
+    done
+  done < <(load_block)
+  [ "$n" -eq 8 ] || { echo "$n files, not 8"; failed=1; }
+  # zsh's completion needs compinit before the load line.
+  load_block | grep -E '# zsh' | grep -q 'compinit.*dirhop\.zsh' || { echo "zsh: no compinit first"; failed=1; }
   [ "$failed" -eq 0 ]
 }

@@ -67,6 +67,18 @@ run_line() {
   expect 1 "" "dirhop: DIRHOP_OUTPUT='bare' is not a valid setting; use command or path."
 }
 
+@test "a person's words keep this system's backslashes and point to the README beside the program" {
+  mkdir -p abc
+  DIRHOP_INTERACTIVE=1 run_z
+  expect 1 "" "${USAGE%see *}see README.txt beside z_subprg.exe"
+  DIRHOP_INTERACTIVE=1 run_z ab/cd
+  expect 1 "" 'dirhop: each word is one name, without \ or /: z ab gh, not z ab\gh; to go to a path, cd /d PATH'
+  DIRHOP_INTERACTIVE=1 run_z q: ab
+  expect 1 "" $'drive Q: not found. Edit z.cmd and y.cmd!\n\r'
+  DIRHOP_INTERACTIVE=1 DIRHOP_GLOBSTAR=1 run_z .ab zz
+  expect 1 "" "$NOT_FOUND"$'\n\r''dirhop: each word abbreviates a directory of the path, in order, and may skip levels (z ab gh: \abcdef\ghijklm or \x\abcdef\y\ghijklm); ** spans levels; README.txt beside z_subprg.exe'
+}
+
 @test "with a console, messages reach it and neither standard output nor standard error" {
   command -v script >/dev/null || skip "script (util-linux) is not installed"
   script -qec "\"$DIRHOP_WINE\" \"$DIRHOP_WINDOWS/z_subprg.exe\" .zz >\"$T.out\" 2>\"$T.err\"" /dev/null \

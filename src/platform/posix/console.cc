@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -97,6 +98,12 @@ class PosixConsole final : public Console {
   bool outputIsTerminal() override { return isatty(STDOUT_FILENO) == 1; }
 
   bool screenIsTerminal() override { return isatty(screenFd()) == 1; }
+
+  std::size_t screenColumns() override {
+    struct winsize size {};
+    if (ioctl(screenFd(), TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+  }
 
   void lineShown(std::size_t width) override {
     if (width > 0) {

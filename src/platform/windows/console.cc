@@ -75,6 +75,17 @@ class WindowsConsole final : public Console {
     return screen_ != INVALID_HANDLE_VALUE;
   }
 
+  // The width of the screen buffer, where a line wraps.
+  std::size_t screenColumns() override {
+    openScreen();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (screen_ == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen_, &info) ||
+        info.dwSize.X <= 0) {
+      return 0;
+    }
+    return static_cast<std::size_t>(info.dwSize.X);
+  }
+
  private:
   void openScreen() {
     if (screenOpened_) return;
