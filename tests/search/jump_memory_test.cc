@@ -96,7 +96,9 @@ TEST(MemoryRecordTest, ReadsEachFormAndPassesOverTheRest) {
     EXPECT_EQ(record.kind, row.kind);
     EXPECT_EQ(record.count, row.count);
     EXPECT_EQ(record.timed, row.timed);
-    if (row.timed) EXPECT_EQ(record.time, row.time);
+    if (row.timed) {
+      EXPECT_EQ(record.time, row.time);
+    }
     EXPECT_EQ(record.path, row.path);
   }
 }
