@@ -454,6 +454,30 @@ int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
   return held ? 0 : 1;
 }
 
+// A score at the start of `line`, digits with an optional fraction ("12", "3.5"), taken off it.
+// False when the line starts with none. (Written out: not every C++ library reads a floating
+// number with from_chars.)
+bool readScore(std::string_view& line, double& score) {
+  std::size_t i = 0;
+  bool digits = false;
+  double value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = std::min(value * 10 + (line[i] - '0'), 1e15);
+    digits = true;
+  }
+  if (i < line.size() && line[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, scale /= 10) {
+      value += (line[i] - '0') * scale;
+      digits = true;
+    }
+  }
+  if (!digits) return false;
+  line.remove_prefix(i);
+  score = value;
+  return true;
+}
+
 // Lines "SCORE PATH" (blanks before and between), a score of 0.5 or more counting as that many
 // visits, rounded, made now.
 int importScores(MemoryFile& file, std::string_view input, Console& console) {
@@ -469,10 +493,9 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
     if (start == std::string_view::npos) continue;
     line.remove_prefix(start);
     double score = 0;
-    auto [after, error] = std::from_chars(line.data(), line.data() + line.size(), score);
-    line.remove_prefix(static_cast<std::size_t>(after - line.data()));
+    bool numbered = readScore(line, score);
     std::size_t path = line.find_first_not_of(" \t");
-    if (error != std::errc() || path == 0 || path == std::string_view::npos || line[path] != '/' ||
+    if (!numbered || path == 0 || path == std::string_view::npos || line[path] != '/' ||
         !(score >= 0.5 && score < 4e9)) {
       ++passed;
       continue;
