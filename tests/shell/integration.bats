@@ -1108,7 +1108,9 @@ reflex_tree() {
     "$T/w|$T|z||./src|$T/w/src|0"
     "$T/w|$T|z||src|$T/home/src|0"
     "$T/w|$T|z||../w/nosuch/|$T/w|1"
-    "$T/w|$T|z||src lib|$T/w|1"
+    # A search that misses level by level, and is not let walk at any depth: this machine's own
+    # tree may hold some src with a lib below it.
+    "$T/w|$T|z|DIRHOP_ANY_DEPTH=0;DIRHOP_HIDDEN=0|src lib|$T/w|1"
   )
   local c start first func vars args want want_status failed=0 n=0
   for c in "${cases[@]}"; do
