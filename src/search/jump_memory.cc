@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory_file.h"
+#include "platform/number_text.h"
 #include "search/globstar.h"
 #include "search/level.h"
 #include "search/messages.h"
@@ -19,15 +20,6 @@ namespace {
 constexpr std::int64_t kHour = 3600;
 constexpr std::int64_t kDay = 24 * kHour;
 constexpr std::int64_t kWeek = 7 * kDay;
-
-// A number of `text` followed by a blank, taken off it with the blank.
-template <typename T>
-bool numberThenBlank(std::string_view& text, T& value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data() + text.size() || *end != ' ') return false;
-  text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
-  return true;
-}
 
 // The part of `path` below `root` (both as fullPath names them); false when it lies elsewhere or
 // is the root itself.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/posix/platform.h"
+#include "platform/posix/text_file.h"
 
 namespace dirhop {
 namespace {
@@ -65,16 +66,6 @@ void coverLineOnEndingSignals() {
     cover.sa_flags = SA_RESTART;
     sigaction(signal, &cover, nullptr);
   }
-}
-
-bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 class PosixConsole final : public Console {

@@ -17,16 +17,6 @@ namespace {
 
 constexpr const char* kFileName = "memory";
 
-bool writeWhole(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Whether `fd` is the file that `name` in `dir` leads to now: a rewrite may have renamed another
 // into place since it was opened.
 bool stillNamed(int dir, int fd) {
@@ -112,7 +102,7 @@ bool PosixMemoryFile::append(std::string_view record) {
     }
   }
   close(dir);
-  bool done = writeWhole(fd, record);
+  bool done = writeAll(fd, record);
   close(fd);
   return done;
 }
@@ -126,7 +116,7 @@ bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view t
   int out = openPrivateFile(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
   // No fsync: the lock is held for as short a time as can be, and a file cut short by a crash is
   // read as a damaged memory, which changes no jump.
-  bool done = out >= 0 && text.size() <= kMostBytes && writeWhole(out, change(text));
+  bool done = out >= 0 && text.size() <= kMostBytes && writeAll(out, change(text));
   if (out >= 0) close(out);
   done = done && renameat(dir, temporary.c_str(), dir, kFileName) == 0;
   if (!done) {
@@ -137,7 +127,7 @@ bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view t
     if (!late.empty()) {
       int now = openPrivateFile(dir, kFileName, O_WRONLY | O_APPEND);
       if (now >= 0) {
-        writeWhole(now, late);
+        writeAll(now, late);
         close(now);
       }
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/number_text.h"
 #include "platform/posix/mount_table.h"
 #include "platform/posix/private_file.h"
 #include "platform/posix/text_file.h"
@@ -53,14 +54,6 @@ std::string unescaped(std::string_view text) {
     }
   }
   return out;
-}
-
-template <typename T>
-bool number(std::string_view& line, T& value) {
-  auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-  if (error != std::errc() || end == line.data() + line.size() || *end != ' ') return false;
-  line.remove_prefix(static_cast<std::size_t>(end - line.data()) + 1);
-  return true;
 }
 
 }  // namespace
@@ -138,8 +131,8 @@ std::vector<StallRecord::Stall> StallRecord::readStuck(int fd) {
   while (!rest.empty()) {  // each line: PID START DEVICE PATH
     std::string_view line = takeLine(rest);
     Stall stall;
-    if (number(line, stall.pid) && number(line, stall.start) && number(line, stall.device) &&
-        !line.empty() && line[0] == '/') {
+    if (numberThenBlank(line, stall.pid) && numberThenBlank(line, stall.start) &&
+        numberThenBlank(line, stall.device) && !line.empty() && line[0] == '/') {
       stall.path = unescaped(line);
       if (stillStuck(stall)) stuck.push_back(std::move(stall));
     }

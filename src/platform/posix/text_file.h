@@ -26,6 +26,17 @@ inline std::string readAll(int fd, std::size_t most = std::string::npos) {
   return text;
 }
 
+// Writes all of `text` to `fd`, however many calls it takes; false on a fault.
+inline bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 // The whole file at `path`; empty when it cannot be read.
 inline std::string readWholeFile(const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
