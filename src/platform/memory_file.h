@@ -20,9 +20,9 @@ class MemoryFile {
     kRefused,  // there, but not to be used: another's, open to others, a link, unreadable, huge
   };
 
-  // The whole file as `text`, which stays valid until the next read or the end of this object,
-  // and its time of last change (seconds since 1970) as `changed`: records that carry no time of
-  // their own are taken as made then.
+  // The whole file as `text`, which stays valid until the next read, append or rewrite, or the end
+  // of this object, and its time of last change (seconds since 1970) as `changed`: records that
+  // carry no time of their own are taken as made then.
   virtual State read(std::string_view& text, std::int64_t& changed) = 0;
 
   // Appends `record` in one write, creating the file (and its folder) when there is none; false

@@ -376,14 +376,16 @@ void JumpMemory::forget(const std::vector<std::string>& paths) {
 void JumpMemory::record(std::string_view fullPath, Console& console) {
   if (!read_) return;  // a memory that is not ours is never written
   const std::int64_t now = file_.now();
+  // Visits are summed up once they add a quarter to what the last rewrite kept, and a damaged
+  // memory is mended at once. Weighed before the append: what was read may not outlive a write.
+  const std::size_t summed = summedSize(text_);
+  const bool sumUp = damaged_ || text_.size() > summed + summed / 4 + kSlackBytes;
+  text_ = {};
   if (!file_.append(appendedVisit(now, fullPath))) {
     note(console, msg::kMemoryUnwritable);
     return;
   }
-  // Visits are summed up once they add a quarter to what the last rewrite kept, and a damaged
-  // memory is mended at once.
-  const std::size_t summed = summedSize(text_);
-  if (!damaged_ && text_.size() <= summed + summed / 4 + kSlackBytes) return;
+  if (!sumUp) return;
   const std::int64_t changed = changed_;
   file_.rewrite([&](std::string_view text) {
     bool damaged = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ using namespace std::string_literals;
 
 constexpr std::int64_t kNow = 1'800'000'000;
 
-// The memory as text, with a clock that stands still; records what was asked of it.
+// The memory as text, with a clock that stands still; records what was asked of it. What a read
+// hands out is freed by the next write, as the contract allows, so that a reader who keeps it
+// past a write reads freed memory (which the sanitizer runs report).
 class FakeMemoryFile final : public MemoryFile {
  public:
   std::string text;
@@ -30,22 +33,28 @@ class FakeMemoryFile final : public MemoryFile {
   int rewrites = 0;
 
   State read(std::string_view& view, std::int64_t& changed) override {
-    view = text;
+    handedOut_ = std::make_unique<std::string>(text);
+    view = *handedOut_;
     changed = kNow - 10;
     return present ? State::kRead : State::kAbsent;
   }
   bool append(std::string_view record) override {
+    handedOut_.reset();
     text += record;
     present = true;
     return true;
   }
   bool rewrite(const std::function<std::string(std::string_view)>& change) override {
+    handedOut_.reset();
     ++rewrites;
     text = change(text);
     return true;
   }
   std::int64_t now() const override { return kNow; }
   std::string where() const override { return "/state/dirhop/memory"; }
+
+ private:
+  std::unique_ptr<std::string> handedOut_;
 };
 
 class Collect final : public ResultSink {
