@@ -7,7 +7,16 @@
 # again, which must install make through sudo. Fails when any of them fails.
 # Needs root, mmdebstrap, unshare and git; about a minute for the root, plus the installs and builds.
 # DIRHOP_FRESH_ROOT_KEEP=1 keeps the root (its path is shown) for a look after a failure.
+#   tests/fresh_root.sh --make DIR   only makes the minimal root in DIR (new or empty), so that a
+#                                    caller can make it while other work runs
+#   tests/fresh_root.sh --in DIR     runs the commands in the root made so, and removes it
 set -euo pipefail
+mode=all given_root=''
+case ${1-} in
+  --make | --in) mode=${1#--} given_root=${2:?usage: fresh_root.sh [--make DIR | --in DIR]} ;;
+  '') ;;
+  *) echo "usage: fresh_root.sh [--make DIR | --in DIR]" >&2; exit 2 ;;
+esac
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 say() { printf 'fresh_root: %s\n' "$*" >&2; }
@@ -37,9 +46,20 @@ for f in "$sourcelist" "$parts"*.list "$parts"*.sources; do
 done
 [ "${#sources[@]}" -gt 0 ] || { say "no apt sources file of this machine names $suite"; exit 1; }
 
-root=$(mktemp -d /var/tmp/dirhop-fresh-root.XXXXXX)
+if [ "$mode" = all ]; then
+  root=$(mktemp -d /var/tmp/dirhop-fresh-root.XXXXXX)
+elif [ "$mode" = make ]; then
+  mkdir -p "$given_root"
+  root=$(cd "$given_root" && pwd)
+  [ -z "$(ls -A "$root")" ] || { say "$root is not empty"; exit 1; }
+else
+  root=$(cd "$given_root" && pwd)
+  [ -e "$root/.made" ] || { say "$root was not made by fresh_root.sh --make"; exit 1; }
+fi
 cleanup() {
-  if [ "${DIRHOP_FRESH_ROOT_KEEP:-0}" = 1 ]; then
+  if [ "${made-}" = 1 ]; then
+    return 0 # made for a later --in
+  elif [ "${DIRHOP_FRESH_ROOT_KEEP:-0}" = 1 ]; then
     say "the root is kept in $root"
   else
     rm -rf --one-file-system "$root"
@@ -47,9 +67,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-say "minimal $suite root in $root, from ${sources[*]}"
-# Unsafe I/O only makes dpkg skip its syncs: the root is thrown away after the test.
-mmdebstrap --variant=minbase --quiet --dpkgopt=force-unsafe-io "$suite" "$root" "${sources[@]}" </dev/null
+if [ "$mode" = in ]; then
+  rm "$root/.made"
+else
+  say "minimal $suite root in $root, from ${sources[*]}"
+  # Unsafe I/O only makes dpkg skip its syncs: the root is thrown away after the test.
+  mmdebstrap --variant=minbase --quiet --dpkgopt=force-unsafe-io "$suite" "$root" "${sources[@]}" </dev/null
+  if [ "$mode" = make ]; then
+    : >"$root/.made"
+    made=1
+    exit 0
+  fi
+fi
 
 # The checkout as git sees it (tracked and new files, uncommitted changes included; no build trees).
 copy_checkout() {

@@ -199,6 +199,9 @@ damaged() {
 
 @test "eight shells jumping 500 times each at once lose no visit" {
   mkdir -p w/{1..8}/target
+  # Under the address sanitizer its leak check would end each of the 4,000 runs with a scan of the
+  # heap; what leaks, the other rows find.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   for i in {1..8}; do
     (
       cd "w/$i" || exit 1
