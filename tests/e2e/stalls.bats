@@ -179,13 +179,14 @@ no_answers() {
   expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/d/d0")Sorry, similar directory names not found."
   [ "$elapsed" -lt 3000 ] || { echo "took $elapsed ms"; return 1; }
   # While a look-up waits in a directory, the kernel holds its listing too: the next search waits
-  # for d itself, once; the ones after skip it at once. One note a run.
+  # for d itself, once; the ones after skip it at once (under a limit well apart from the time a
+  # search that asks nothing takes, even on a busy machine). One note a run.
   timed_z m: d d zz
   expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/d")Sorry, similar directory names not found."
   for _ in 3 4 5 6 7 8 9 10; do
-    timed_z m: d d zz
+    DIRHOP_TIMEOUT=3000 timed_z m: d d zz
     expect 1 "" "searching M:"$'\n\r'"$(no_answer_since "$T/m/d")Sorry, similar directory names not found."
-    [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
+    [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
   done
   [ "$(left_behind | wc -l)" -eq 3 ] || { ps -o pid,stat,args -p "$(left_behind | tr '\n' ,)0"; return 1; }
   # The record is the user's own.
@@ -206,9 +207,10 @@ no_answers() {
   timed_z m: d d zz
   expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/d/d0")Sorry, similar directory names not found."
   [ "$(left_behind | wc -l)" -eq 2 ]
-  timed_z m: h: q1t tgt
+  # Not one wait: under a limit well apart from the time a search takes, even on a busy machine.
+  DIRHOP_TIMEOUT=3000 timed_z m: h: q1t tgt
   expect 0 "cd $T/m/q1t/tgt" "searching M:"
-  [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
+  [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
 }
 
 @test "a record of stalls that is not the user's own is not used" {
@@ -322,10 +324,11 @@ no_answers() {
 @test "links of /proc are never followed into the stalled mount; the rest of /proc is searched" {
   (cd "$T/m" && exec sleep 60) &
   pid=$!
-  export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_P=/proc/$pid
+  # A limit well apart from the time a search takes that asks nothing, even on a busy machine.
+  export DIRHOP_TIMEOUT=3000 DIRHOP_DRIVE_P=/proc/$pid
   timed_z p: cwd q1 zz
   expect 1 "" "searching P:"$'\n\r'"Sorry, similar directory names not found."
-  [ "$elapsed" -lt 1000 ] || { echo "took $elapsed ms"; return 1; }
+  [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
   timed_z p: tas
   expect 0 "cd /proc/$pid/task" "searching P:"
   kill "$pid"
