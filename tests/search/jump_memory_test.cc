@@ -25,7 +25,7 @@ constexpr std::int64_t kNow = 1'800'000'000;
 
 // The memory as text, with a clock that stands still; records what was asked of it. What a read
 // hands out is freed by the next write, as the contract allows, so that a reader who keeps it
-// past a write reads freed memory (which the sanitizer runs report).
+// past a write reads freed memory (valgrind reports it; with musl's allocator it faults).
 class FakeMemoryFile final : public MemoryFile {
  public:
   std::string text;
