@@ -9,6 +9,7 @@ add_library(dirhop_windows STATIC
   src/platform/windows/memory.cc
   src/platform/windows/text.cc)
 target_include_directories(dirhop_windows PUBLIC src)
+dirhop_unity_build(dirhop_windows)
 
 add_executable(z_subprg src/windows_main.cc)
 target_link_libraries(z_subprg PRIVATE dirhop_search dirhop_windows dirhop_argument_split)

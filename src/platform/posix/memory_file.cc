@@ -15,13 +15,13 @@
 namespace dirhop {
 namespace {
 
-constexpr const char* kFileName = "memory";
+constexpr const char* kMemoryName = "memory";
 
 // Whether `fd` is the file that `name` in `dir` leads to now: a rewrite may have renamed another
 // into place since it was opened.
 bool stillNamed(int dir, int fd) {
   struct stat named, opened;
-  return fstatat(dir, kFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
+  return fstatat(dir, kMemoryName, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
@@ -46,7 +46,7 @@ MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& ch
   text = {};
   int dir = openPrivateFolder(folder_, false);
   if (dir < 0) return errno == ENOENT ? State::kAbsent : State::kRefused;
-  int fd = openPrivateFile(dir, kFileName, O_RDONLY | O_NONBLOCK);
+  int fd = openPrivateFile(dir, kMemoryName, O_RDONLY | O_NONBLOCK);
   int error = errno;
   close(dir);
   if (fd < 0) return error == ENOENT ? State::kAbsent : State::kRefused;
@@ -74,7 +74,7 @@ int PosixMemoryFile::openLocked(int flags, int lock, int& dir) {
   dir = openPrivateFolder(folder_, true);
   if (dir < 0) return -1;
   for (int tries = 0; tries < 8; ++tries) {
-    int fd = openPrivateFile(dir, kFileName, flags | O_CREAT);
+    int fd = openPrivateFile(dir, kMemoryName, flags | O_CREAT);
     if (fd < 0) break;
     if (!lockWithin(fd, lock, kLockWait)) {
       close(fd);
@@ -95,7 +95,7 @@ bool PosixMemoryFile::append(std::string_view record) {
     // A rewrite held the lock too long (stopped, or a machine under load): the visit goes in
     // without it, as a shell's does, and the rewrite copies it over after its rename.
     dir = openPrivateFolder(folder_, true);
-    fd = dir < 0 ? -1 : openPrivateFile(dir, kFileName, O_WRONLY | O_APPEND | O_CREAT);
+    fd = dir < 0 ? -1 : openPrivateFile(dir, kMemoryName, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) {
       if (dir >= 0) close(dir);
       return false;
@@ -112,20 +112,20 @@ bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view t
   int fd = openLocked(O_RDWR, LOCK_EX, dir);
   if (fd < 0) return false;
   std::string text = readAll(fd, kMostBytes + 1);
-  std::string temporary = std::string(kFileName) + ".new" + std::to_string(getpid());
+  std::string temporary = std::string(kMemoryName) + ".new" + std::to_string(getpid());
   int out = openPrivateFile(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
   // No fsync: the lock is held for as short a time as can be, and a file cut short by a crash is
   // read as a damaged memory, which changes no jump.
   bool done = out >= 0 && text.size() <= kMostBytes && writeAll(out, change(text));
   if (out >= 0) close(out);
-  done = done && renameat(dir, temporary.c_str(), dir, kFileName) == 0;
+  done = done && renameat(dir, temporary.c_str(), dir, kMemoryName) == 0;
   if (!done) {
     unlinkat(dir, temporary.c_str(), 0);
   } else {
     // A shell appends without the lock: what it wrote to the old file after it was read goes on.
     std::string late = readAll(fd, kMostBytes);
     if (!late.empty()) {
-      int now = openPrivateFile(dir, kFileName, O_WRONLY | O_APPEND);
+      int now = openPrivateFile(dir, kMemoryName, O_WRONLY | O_APPEND);
       if (now >= 0) {
         writeAll(now, late);
         close(now);

@@ -176,7 +176,7 @@ void closeListedDescriptors(int first) {
 }
 #endif
 
-Answer fromError(int error) {
+Answer answerFromError(int error) {
   if (error == 0) return Answer::kDone;
   return isFault(error) ? Answer::kFault : Answer::kRefused;
 }
@@ -396,7 +396,7 @@ Answer StallGuard::changeDir(const std::string& path, Deadline deadline) {
     abandon();
     return Answer::kFault;
   }
-  return fromError(status_);
+  return answerFromError(status_);
 }
 
 Answer StallGuard::lookUp(const std::string& path, Deadline deadline, PathFacts& facts) {
@@ -413,7 +413,7 @@ Answer StallGuard::lookUp(const std::string& path, Deadline deadline, PathFacts&
     facts.isDirectory = payload_[0] != 0;
     std::memcpy(&facts.device, payload_.data() + 1, sizeof facts.device);
   }
-  return fromError(status_);
+  return answerFromError(status_);
 }
 
 Answer StallGuard::list(Deadline deadline, const ListingCap& cap, ReceivedListing& out) {
@@ -422,7 +422,7 @@ Answer StallGuard::list(Deadline deadline, const ListingCap& cap, ReceivedListin
   while (answer == Answer::kDone && (answer = receiveFrame(deadline)) == Answer::kDone) {
     if (kind_ == frame::kAnswer) {
       if (!payload_.empty()) break;
-      return fromError(status_);
+      return answerFromError(status_);
     }
     // Every entry whole (a known kind, a name, its zero byte) before any is kept.
     bool wellFormed = status_ == 0;

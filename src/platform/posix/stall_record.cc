@@ -22,7 +22,7 @@ namespace dirhop {
 namespace {
 
 constexpr const char* kDirName = "dirhop";
-constexpr const char* kFileName = "stalls";
+constexpr const char* kStallsName = "stalls";
 constexpr std::size_t kMostRead = 64 * 1024;  // a record is a few lines; more is not ours
 
 // A path on one line: a backslash and a line break as "\134" and "\012".
@@ -106,7 +106,7 @@ int StallRecord::open(const std::string& folder, int lockOperation,
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   int dir = openPrivateFolder(folder, false);
   if (dir < 0) return -1;
-  int fd = openPrivateFile(dir, kFileName, O_RDWR | O_CREAT);
+  int fd = openPrivateFile(dir, kStallsName, O_RDWR | O_CREAT);
   close(dir);
   if (fd < 0) return -1;
   // Past the wait, this run keeps a record of its own.
