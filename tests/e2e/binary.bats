@@ -2,6 +2,7 @@
 # The real z_subprg on real trees. Z_SUBPRG names the binary under test.
 
 setup() {
+  untrace_helpers
   : "${Z_SUBPRG:?Z_SUBPRG must name the z_subprg binary}"
   T=$(cd "$(mktemp -d)" && pwd -P)
   cd "$T" || return 1
@@ -10,19 +11,11 @@ setup() {
 teardown() {
   cd /
   chmod -R u+rwx "$T" 2>/dev/null
-  rm -rf "$T"
+  rm -rf "$T" "$T.out" "$T.err"
 }
 
-# Runs z_subprg with stdout and the screen (stderr, no terminal here) kept apart.
-run_z() {
-  set +e
-  "$Z_SUBPRG" "$@" >"$T.out" 2>"$T.err" </dev/null
-  status=$?
-  out=$(cat "$T.out"; printf x); out=${out%x}
-  err=$(cat "$T.err"; printf x); err=${err%x}
-  rm -f "$T.out" "$T.err"
-  set -e
-}
+# run_z: z_subprg with stdout and the screen (stderr, no terminal here) kept apart.
+load common
 
 @test "usage text, exit 1, nothing on standard output" {
   run_z

@@ -1,6 +1,13 @@
 # Shared by the fault and hostile-name tables. Z_SUBPRG names the binary under test.
 
+# Helpers run without bats' record of the stack at each command (a trap on DEBUG, which set -T
+# hands down to every function called): in the helpers that build and check the tables it cost
+# about a third of the suites' time. A failure inside a helper is reported at the line of the test
+# that called it. The test's own lines are still traced.
+untrace_helpers() { set +T; }
+
 common_setup() {
+  untrace_helpers
   : "${Z_SUBPRG:?Z_SUBPRG must name the z_subprg binary}"
   T=$(cd "$(mktemp -d)" && pwd -P)
   chmod 755 "$T"
@@ -10,19 +17,26 @@ common_setup() {
 common_teardown() {
   cd /
   chmod -R u+rwx "$T" 2>/dev/null
-  rm -rf "$T"
+  rm -rf "$T" "$T.out" "$T.err"
 }
 
 # Runs a command with stdout and the screen (stderr, no terminal) kept apart; sets status, out
-# and err byte for byte.
+# and err byte for byte. No process but the command: the tables run it thousands of times.
 run_cmd() {
   set +e
   "$@" >"$T.out" 2>"$T.err" </dev/null
   status=$?
-  out=$(cat "$T.out"; printf x); out=${out%x}
-  err=$(cat "$T.err"; printf x); err=${err%x}
-  rm -f "$T.out" "$T.err"
+  read_whole out "$T.out"
+  read_whole err "$T.err"
   set -e
+}
+
+# read_whole VAR FILE: sets VAR to what FILE holds, byte for byte; a NUL byte, which no shell
+# variable can hold, is dropped (as $(cat FILE) drops it).
+read_whole() {
+  local parts=()
+  mapfile -d '' parts <"$2"
+  printf -v "$1" %s "${parts[@]}"
 }
 
 run_z() { run_cmd "$Z_SUBPRG" "$@"; }

@@ -102,8 +102,13 @@ two_candidates() {
 }
 
 @test "arguments with control bytes and bytes 0x80 to 0xFF" {
-  name=$(for b in $(seq 1 31) $(seq 128 255); do printf "\\$(printf %03o "$b")"; done; printf x)
-  name=${name%x}
+  local b octal byte name=''
+  for ((b = 1; b <= 255; b++)); do
+    ((b < 32 || b >= 128)) || continue
+    printf -v octal %03o "$b"
+    printf -v byte "\\$octal"
+    name+=$byte
+  done
   [ ${#name} -gt 0 ]
   mkdir "$T/$name"
   run_z ".$name"

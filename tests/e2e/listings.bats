@@ -51,7 +51,7 @@ teardown() { common_teardown; }
   # The search lists a1's 200 subdirectories first, which gives the workers time; whether they
   # got to a3/by before the end is still up to the machine, so the run is repeated until they do.
   mkdir -p e/a2/bx/c e/a2/b2 e/a3/node_modules-b/c e/a3/by
-  for i in $(seq 100 299); do mkdir -p "e/a1/b$i"; done
+  mkdir -p e/a1/b{100..299}
   local seen=0 try
   for try in 1 2 3 4 5 6 7 8 9 10; do
     # (A sanitizer build's leak check cannot work beneath a tracer.)

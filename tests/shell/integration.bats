@@ -8,6 +8,7 @@
 source "${BATS_TEST_DIRNAME}/../hostile_names.bash"
 
 setup() {
+  set +T # helpers untraced by bats, as in ../e2e/common.bash: a third of the time
   : "${DIRHOP_TEST_SHELL:?}" "${DIRHOP_PREFIX:?}"
   T=$(cd "$(mktemp -d)" && pwd -P)
   OUT=$T/.out
@@ -719,35 +720,41 @@ printf '%s|%s|%s\n' \"\$PWD\" \"\$before\" \"\$after\""
   [ "$failed" -eq 0 ]
 }
 
-# valid_utf8 TEXT: whether TEXT is UTF-8.
-valid_utf8() { iconv -f UTF-8 -t UTF-8 <<<"$1" >/dev/null 2>&1; }
+# utf8_flags: UTF8[i] is 1 where NAMES[i - 1] is UTF-8, else 0; one iconv for all the names
+# (-c drops what is not UTF-8: a name that comes back changed was not).
+utf8_flags() {
+  local clean=() k
+  mapfile -d '' clean < <(printf '%s\0' "${NAMES[@]}" | iconv -c -f UTF-8 -t UTF-8 2>/dev/null)
+  UTF8=()
+  for ((k = 0; k < ${#NAMES[@]}; k++)); do
+    UTF8[k + 1]=0
+    [ "${clean[k]-}" != "${NAMES[k]}" ] || UTF8[k + 1]=1
+  done
+}
 
-# held_status NAME: 1 where the shell cannot hold NAME in a word (tcsh a line feed, yash in a
-# UTF-8 locale a byte that is not UTF-8): the jump fails and the directory stays; else 0.
+# held_status NAME UTF8: sets want_status to 1 where the shell cannot hold NAME in a word (tcsh a
+# line feed, yash in a UTF-8 locale a byte that is not UTF-8, which UTF8 0 says): the jump fails
+# and the directory stays; else to 0.
 held_status() {
-  if [ "$FAMILY" = tcsh ] && [[ $1 == *$'\n'* ]]; then echo 1; return; fi
-  if [ "$DIRHOP_TEST_SHELL" = yash ] && ! valid_utf8 "$1"; then
-    echo 1
-    return
-  fi
-  echo 0
+  want_status=0
+  if [ "$FAMILY" = tcsh ] && [[ $1 == *$'\n'* ]]; then want_status=1; fi
+  if [ "$DIRHOP_TEST_SHELL" = yash ] && [ "$2" = 0 ]; then want_status=1; fi
 }
 
 @test "hostile names are entered exactly and nothing in them runs" {
-  local name i=0 n=0 failed=0 want_status want_dir dirs=() utf8=()
+  local name i=0 n=0 failed=0 want_status want_dir dirs=() UTF8
   hostile_names
+  utf8_flags
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
     local root=$T/h$i
     dirs+=("$root/$name/leaf")
-    utf8[i]=1
-    valid_utf8 "$name" || utf8[i]=0
     # Relative search from the parent (.* admits every name: z . alone stays where it is); then a
     # drive whose root is the name itself.
     row -- "$root" z '.*'
     # nushell cannot even start with a drive variable that is not UTF-8 (the drive row is left
     # out there).
-    [ "$FAMILY" = nu ] && [ "${utf8[i]}" = 0 ] && continue
+    [ "$FAMILY" = nu ] && [ "${UTF8[i]}" = 0 ] && continue
     row DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T="$root/$name" -- "$T" z lea
   done
   mkdir -p "${dirs[@]}"
@@ -756,9 +763,9 @@ held_status() {
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
     local root=$T/h$i
-    want_status=$(held_status "$name")
+    held_status "$name" "${UTF8[i]}"
     # nushell holds text only, and its cd refuses a carriage return.
-    if [ "$FAMILY" = nu ] && { [ "${utf8[i]}" = 0 ] || [[ $name == *$'\r'* ]]; }; then want_status=1; fi
+    if [ "$FAMILY" = nu ] && { [ "${UTF8[i]}" = 0 ] || [[ $name == *$'\r'* ]]; }; then want_status=1; fi
     use_row $((n += 1))
     want_dir=$root/$name
     [ "$want_status" = 0 ] || want_dir=$root
@@ -766,7 +773,7 @@ held_status() {
       echo "relative $(printf %q "$name"): status=$status_ screen=$(printf %q "$screen")"
       failed=1
     fi
-    [ "$FAMILY" = nu ] && [ "${utf8[i]}" = 0 ] && continue
+    [ "$FAMILY" = nu ] && [ "${UTF8[i]}" = 0 ] && continue
     use_row $((n += 1))
     want_dir=$root/$name/leaf
     [ "$want_status" = 0 ] || want_dir=$T
@@ -1182,18 +1189,22 @@ hostile_row() {
   shift 2
   [ "$want_status" = 0 ] || want=$start
   row DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T="$root" -- "$start" z "$@"
-  HOSTILE+=("$want_status" "$want" "$(printf %q "$name") [z $(printf '%q ' "$@")]")
+  local shown_name shown_args
+  printf -v shown_name %q "$name"
+  printf -v shown_args '%q ' "$@"
+  HOSTILE+=("$want_status" "$want" "$shown_name [z $shown_args]")
 }
 
 @test "hostile names through **, and as a path given to z: entered exactly, nothing runs" {
   reflex_shells_only
-  local name i=0 n failed=0 want_status dirs=() HOSTILE=()
+  local name i=0 n failed=0 want_status dirs=() HOSTILE=() UTF8
   hostile_names
+  utf8_flags
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
     local root=$T/h$i
     dirs+=("$root/$name/deep/leaf")
-    want_status=$(held_status "$name")
+    held_status "$name" "${UTF8[i]}"
     # ** spans the name and the level below it; then the paths themselves, absolute and relative.
     hostile_row "$T" "$root/$name/deep/leaf" '**' leaf
     hostile_row "$T" "$root/$name" "$root/$name"
@@ -1287,12 +1298,14 @@ hostile_row() {
 
 @test "nushell: completion inserts every hostile name so that the jump lands in it" {
   [ "$FAMILY" = nu ] || skip "this table is nushell's"
-  local name i=0 failed=0 want
+  local name i=0 failed=0 want dirs=() UTF8
   hostile_names
+  utf8_flags
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
-    mkdir -p "$T/hc/$i/$name"
+    dirs+=("$T/hc/$i/$name")
   done
+  mkdir -p "${dirs[@]}"
   # What completion inserts for "z ." (a relative search) and for "z " with drive T the current
   # directory, one line each: nushell source text, control characters escaped.
   printf 'source %s\n' "'$FILE'" >"$T/.values.nu"
@@ -1319,20 +1332,24 @@ NU
     printf 'try { cd "%s/hc/%s"; z %s; $env.PWD | save -f "%s/%s" } catch { }\n' "$T" "$k" "$value" "$OUT" "$n" >>"$T/.typed.nu"
   done <<<"$values"
   DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=. "${SHELL_CMD[@]}" "$T/.typed.nu" >/dev/null 2>"$OUT/screen" || { cat "$OUT/screen"; failed=1; }
+  local lines=() got
+  mapfile -t lines <<<"$values"
   i=0
   for name in "${NAMES[@]}"; do
     i=$((i + 1))
     want=$T/hc/$i/$name
     for n in $((2 * i - 1)) $((2 * i)); do
-      value=$(sed -n "${n}p" <<<"$values")
+      value=${lines[n - 1]-}
       R=$OUT/$n
+      got=''
+      [ ! -e "$OUT/$n" ] || IFS= read -r -d '' got <"$OUT/$n" || :
       # nushell holds text only, and its cd refuses a carriage return: nothing, or no jump.
-      if ! valid_utf8 "$name"; then
+      if [ "${UTF8[i]}" = 0 ]; then
         [ "$value" = NONE ] || { echo "$(printf %q "$name"): offered $value"; failed=1; }
       elif [[ $name == *$'\r'* ]]; then
         [ ! -e "$OUT/$n" ] || { echo "$(printf %q "$name"): $value jumped"; failed=1; }
-      elif ! printf %s "$want" | cmp -s - "$OUT/$n"; then
-        echo "$(printf %q "$name") [$value]: $(cat "$OUT/$n" 2>/dev/null)"
+      elif [ ! -e "$OUT/$n" ] || [ "$got" != "$want" ]; then
+        echo "$(printf %q "$name") [$value]: $got"
         failed=1
       fi
     done

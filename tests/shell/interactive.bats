@@ -7,6 +7,7 @@
 #   DIRHOP_PREFIX      the installation prefix (bin/z_subprg, share/dirhop/)
 
 setup() {
+  set +T # helpers untraced by bats, as in ../e2e/common.bash: a third of the time
   : "${DIRHOP_TEST_SHELL:?}" "${DIRHOP_PREFIX:?}"
   T=$(cd "$(mktemp -d)" && pwd -P)
   export PATH="$DIRHOP_PREFIX/bin:$PATH" HOME=$T/home XDG_STATE_HOME=$T/.state DIRHOP_MEMORY=0 START=$T
@@ -189,7 +190,7 @@ $paths
   [ "$DIRHOP_TEST_SHELL" = bash ] || skip "these rows are bash's"
   local i
   mkdir -p "$HOME/many" "$HOME/my dir/sub" "$HOME/w/tests/e2e" "$HOME/tests"
-  for i in $(seq 1 120); do mkdir "$HOME/many/d$((1000 - i))"; done
+  mkdir "$HOME"/many/d{999..880}
   # line typed | what COMPREPLY holds, one a line (sed: the first and last kept)
   local code='. "$FILE"
 show() { COMP_LINE=$1 COMP_POINT=${#1}; COMPREPLY=(); _dirhop_complete_z; printf "%s\n" "${COMPREPLY[@]}" --; }

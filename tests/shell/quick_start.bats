@@ -35,6 +35,7 @@ teardown_file() {
 }
 
 setup() {
+  set +T # helpers untraced by bats, as in ../e2e/common.bash
   [ "$(id -u)" -eq 0 ] || skip "needs root: the package and cmake --install go to a copy of /usr"
   command -v unshare >/dev/null || skip "unshare is not installed"
   unshare --mount --propagation private -- true 2>/dev/null ||

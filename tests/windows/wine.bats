@@ -11,6 +11,7 @@ NOT_FOUND="Sorry, similar directory names not found."
 load ../e2e/common  # run_cmd, expect
 
 setup() {
+  untrace_helpers
   : "${DIRHOP_WINDOWS:?DIRHOP_WINDOWS must name the installed Windows program}"
   T=$(cd "$(mktemp -d)" && pwd -P)
   cd "$T" || return 1
@@ -90,7 +91,7 @@ run_line() {
 }
 
 @test "the budget ends the search after 13,743 steps" {
-  for i in $(seq 1 120); do mkdir -p "a$i"; (cd "a$i" && mkdir $(seq -f 'b%g' 1 120)); done
+  mkdir -p a{1..120}/b{1..120}
   run_z .a b zz
   expect 1 "" "Stack is limited. Be more concrete!"
 }
@@ -374,7 +375,7 @@ check_typed_rows() {
 }
 
 @test "DIRHOP_RUN_TIMEOUT ends the run: the same miss that the full search reports as not found" {
-  for i in $(seq 1 30); do mkdir -p "a$i"; (cd "a$i" && mkdir $(seq -f 'b%g' 1 30)); done
+  mkdir -p a{1..30}/b{1..30}
   run_z .a b zz
   expect 1 "" "$NOT_FOUND"
   DIRHOP_RUN_TIMEOUT=1 run_z .a b zz
