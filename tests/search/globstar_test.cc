@@ -25,7 +25,7 @@ using Paths = std::vector<std::string>;
 const Env kSpan{{"DIRHOP_GLOBSTAR", "1"}};
 const Env kSpanAll{{"DIRHOP_GLOBSTAR", "1"}, {"DIRHOP_MATCHES", "all"}};
 
-Env with(Env env, const Env& more) {
+Env joined(Env env, const Env& more) {
   env.insert(more.begin(), more.end());
   return env;
 }
@@ -133,7 +133,7 @@ TEST_P(GlobstarTest, ShallowestFirstThenInRankedOrderEachOnce) {
     SCOPED_TRACE(row.what);
     FakeFileSystem fs = srcAtEveryDepth(posix());
     if (row.current != nullptr) fs.current(row.current);
-    auto all = runProgram(fs, row.args, with(kSpanAll, row.env));
+    auto all = runProgram(fs, row.args, joined(kSpanAll, row.env));
     // Under POSIX the drives' paths have no letter: the list holds "/src" of D and C once.
     Paths expected;
     for (const std::string& p : row.expected) {
@@ -146,7 +146,7 @@ TEST_P(GlobstarTest, ShallowestFirstThenInRankedOrderEachOnce) {
 
     fs = srcAtEveryDepth(posix());
     if (row.current != nullptr) fs.current(row.current);
-    auto first = runProgram(fs, row.args, with(kSpan, row.env));
+    auto first = runProgram(fs, row.args, joined(kSpan, row.env));
     const std::string& path = row.expected.front();
     bool driveLine = row.args.front().size() == 2 && row.args.front()[1] == ':';
     EXPECT_EQ(first.output,
@@ -228,7 +228,7 @@ TEST_P(GlobstarTest, TheBudgetEndsTheRunAndKeepsWhatWasFound) {
 TEST_P(GlobstarTest, TheRunsTimeLimitEndsItAsTheBudgetDoes) {
   FakeFileSystem fs = srcAtEveryDepth(posix());
   fs.msPerListing = 10;
-  auto r = runProgram(fs, {"**", "nothing"}, with(kSpan, {{"DIRHOP_RUN_TIMEOUT", "100"}}));
+  auto r = runProgram(fs, {"**", "nothing"}, joined(kSpan, {{"DIRHOP_RUN_TIMEOUT", "100"}}));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.screen, "Stack is limited. Be more concrete!");
   EXPECT_EQ(r.steps, 10);  // ten listings of 10 ms, of the 19 the tree holds
