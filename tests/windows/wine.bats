@@ -260,7 +260,15 @@ type_at_prompt() {
         "$(win "$T/args.$i")" "$line" "$i"
     done
   } >"$T.typed"
-  "$DIRHOP_WINE" cmd <"$T.typed" >"$T.out" 2>&1 || true
+  # Seen once in a run beside a parallel build: wine's interpreter could not start the program
+  # that is there, and said it does not know the command. The whole block is typed again, once; a
+  # z.cmd that names a wrong program fails both times.
+  local try
+  for try in 1 2; do
+    "$DIRHOP_WINE" cmd <"$T.typed" >"$T.out" 2>&1 || true
+    grep -qF "Can't recognize '\"$(win "$T/bin/z_subprg.exe")\"" "$T.out" || break
+    [ "$try" = 2 ] || rm -f "$T"/args.*
+  done
   screen=()
   for ((i = 1; i <= $#; i++)); do
     screen[i]=$(awk -v start="--line $((i - 1))--" -v end="--line $i--" '
