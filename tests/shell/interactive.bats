@@ -284,7 +284,8 @@ tmux_wait_prompt() {
 tmux_pwd() {
   local i
   for i in $(seq 100); do
-    [ -e "$T/pwd.$1" ] && { cat "$T/pwd.$1"; return 0; }
+    # Not empty: the shell makes the file before the printf it runs writes the path.
+    [ -s "$T/pwd.$1" ] && { cat "$T/pwd.$1"; return 0; }
     sleep 0.1
   done
   echo "no pwd.$1; the screen:" >&2
