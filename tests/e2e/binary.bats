@@ -8,11 +8,7 @@ setup() {
   cd "$T" || return 1
 }
 
-teardown() {
-  cd /
-  chmod -R u+rwx "$T" 2>/dev/null
-  rm -rf "$T" "$T.out" "$T.err"
-}
+teardown() { common_teardown; }
 
 # run_z: z_subprg with stdout and the screen (stderr, no terminal here) kept apart.
 load common
