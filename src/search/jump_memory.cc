@@ -1,25 +1,20 @@
 #include "search/jump_memory.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/memory_file.h"
-#include "platform/number_text.h"
 #include "search/globstar.h"
+#include "search/jump_rank.h"
 #include "search/level.h"
+#include "search/memory_records.h"
 #include "search/messages.h"
 #include "search/name_match.h"
 #include "search/settings.h"
 
 namespace dirhop {
 namespace {
-
-constexpr std::int64_t kHour = 3600;
-constexpr std::int64_t kDay = 24 * kHour;
-constexpr std::int64_t kWeek = 7 * kDay;
 
 // The part of `path` below `root` (both as fullPath names them); false when it lies elsewhere or
 // is the root itself.
@@ -90,109 +85,6 @@ class NoSink final : public ListingSink {
 
 }  // namespace
 
-RecordRead nextRecord(std::string_view& text, MemoryRecord& record) {
-  std::size_t end = text.find('\0');
-  if (end == std::string_view::npos) {
-    text = {};
-    return RecordRead::kEnd;
-  }
-  std::string_view rest = text.substr(0, end);
-  text.remove_prefix(end + 1);
-  if (rest.empty() || rest[0] == '#') return nextRecord(text, record);  // a header, or empty
-  if (rest[0] != '+' && rest[0] != '=') return RecordRead::kDamaged;
-  record.kind = rest[0];
-  rest.remove_prefix(1);
-  if (!numberThenBlank(rest, record.count) || record.count == 0) return RecordRead::kDamaged;
-  record.timed = !rest.empty() && rest[0] != ' ';
-  if (record.timed) {
-    if (!numberThenBlank(rest, record.time)) return RecordRead::kDamaged;
-  } else if (!rest.empty()) {
-    rest.remove_prefix(1);
-  }
-  if (rest.empty()) return RecordRead::kDamaged;
-  record.path = rest;
-  return RecordRead::kRecord;
-}
-
-std::string memoryRecord(char kind, std::uint32_t count, std::int64_t time, std::string_view path) {
-  std::string record(1, kind);
-  record += std::to_string(count);
-  record += ' ';
-  record += std::to_string(time);
-  record += ' ';
-  record += path;
-  record += '\0';
-  return record;
-}
-
-std::string appendedVisit(std::int64_t time, std::string_view path) {
-  return '\0' + memoryRecord('+', 1, time, path);
-}
-
-double frecency(std::uint32_t count, std::int64_t last, std::int64_t now) {
-  std::int64_t age = now - last;
-  double weight = age < kHour ? 4.0 : age < kDay ? 2.0 : age < kWeek ? 0.5 : 0.25;
-  return count * weight;
-}
-
-std::vector<Remembered> rememberedIn(std::string_view text, std::int64_t untimed, bool& damaged) {
-  struct Seen {
-    std::string_view path;
-    std::uint32_t count;
-    std::int64_t last;
-  };
-  std::vector<Seen> seen;
-  damaged = false;
-  MemoryRecord record;
-  for (RecordRead r; (r = nextRecord(text, record)) != RecordRead::kEnd;) {
-    if (r == RecordRead::kDamaged) {
-      damaged = true;
-      continue;
-    }
-    seen.push_back({record.path, record.count, record.timed ? record.time : untimed});
-  }
-  std::stable_sort(seen.begin(), seen.end(),
-                   [](const Seen& a, const Seen& b) { return a.path < b.path; });
-  std::vector<Remembered> entries;
-  for (const Seen& one : seen) {
-    if (entries.empty() || entries.back().path != one.path) {
-      entries.push_back({std::string(one.path), 0, one.last});
-    }
-    Remembered& entry = entries.back();
-    entry.count = one.count > UINT32_MAX - entry.count ? UINT32_MAX : entry.count + one.count;
-    entry.last = std::max(entry.last, one.last);
-  }
-  return entries;
-}
-
-void rankRemembered(std::vector<Remembered>& entries, std::int64_t now) {
-  std::sort(entries.begin(), entries.end(), [now](const Remembered& a, const Remembered& b) {
-    double fa = frecency(a.count, a.last, now), fb = frecency(b.count, b.last, now);
-    if (fa != fb) return fa > fb;
-    if (a.last != b.last) return a.last > b.last;
-    return a.path < b.path;
-  });
-}
-
-std::string compactedMemory(std::vector<Remembered> entries, std::int64_t now, std::size_t most) {
-  rankRemembered(entries, now);
-  if (entries.size() > most) entries.resize(most);
-  std::string records;
-  for (const Remembered& entry : entries) {
-    records += memoryRecord('=', entry.count, entry.last, entry.path);
-  }
-  return "#1 " + std::to_string(records.size()) + '\0' + records;
-}
-
-std::string listedEntry(const Remembered& entry, std::int64_t now, char end) {
-  char score[32];
-  std::snprintf(score, sizeof score, "%.2f ", frecency(entry.count, entry.last, now));
-  std::string line = score;
-  line += entry.path;
-  line += end;
-  return line;
-}
-
 // A remembered directory that the words reach, below the start directory `root`.
 struct JumpMemory::Match {
   std::string_view path;  // the full path, in the text read
@@ -236,13 +128,6 @@ bool JumpMemory::reaches(const SearchState& s, std::string_view rest, char separ
     if (atLevel == 0 && atAny == 0) return false;
   }
   return level.complete(atLevel) || (!anyDepthWords_.empty() && any.complete(atAny));
-}
-
-std::size_t summedSize(std::string_view text) {
-  std::size_t size = 0;
-  if (!text.starts_with("#1 ")) return 0;
-  std::from_chars(text.data() + 3, text.data() + text.size(), size);
-  return size;
 }
 
 bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
@@ -399,140 +284,6 @@ bool RememberingSink::take(const SearchResult& result) {
     answer_ = fs_.fullPath(result.candidate.path());
   }
   return inner_.take(result);
-}
-
-namespace {
-
-std::string withValue(const char* message, std::string_view key, std::string_view value) {
-  std::string text = message;
-  text.replace(text.find(key), key.size(), value);
-  return text;
-}
-
-int listMemory(MemoryFile& file, Console& console) {
-  std::string_view text;
-  std::int64_t changed = 0;
-  if (file.read(text, changed) == MemoryFile::State::kRefused) {
-    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryRefused).c_str(),
-                             "PATH", shownOnScreen(file.where())));
-    return 1;
-  }
-  bool damaged = false;
-  std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
-  const std::int64_t now = file.now();
-  rankRemembered(entries, now);
-  for (const Remembered& entry : entries) console.out(listedEntry(entry, now, '\n'));
-  if (!console.flushOutput()) {
-    console.screen(msg::kOutputFailed);
-    return 1;
-  }
-  return 0;
-}
-
-int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  bool held = false;
-  const std::int64_t now = file.now();
-  bool done = file.rewrite([&](std::string_view text) {
-    bool damaged = false;
-    std::vector<Remembered> entries = rememberedIn(text, now, damaged);
-    held = std::erase_if(entries, [&](const Remembered& e) { return e.path == path; }) > 0;
-    return compactedMemory(std::move(entries), now);
-  });
-  if (!done) {
-    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
-                             "PATH", shownOnScreen(file.where())));
-    return 1;
-  }
-  if (!held) console.screen(withValue(msg::kNotRemembered, "PATH", shownOnScreen(path)));
-  return held ? 0 : 1;
-}
-
-// A score at the start of `line`, digits with an optional fraction ("12", "3.5"), taken off it.
-// False when the line starts with none. (Written out: not every C++ library reads a floating
-// number with from_chars.)
-bool readScore(std::string_view& line, double& score) {
-  std::size_t i = 0;
-  bool digits = false;
-  double value = 0;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-    value = std::min(value * 10 + (line[i] - '0'), 1e15);
-    digits = true;
-  }
-  if (i < line.size() && line[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, scale /= 10) {
-      value += (line[i] - '0') * scale;
-      digits = true;
-    }
-  }
-  if (!digits) return false;
-  line.remove_prefix(i);
-  score = value;
-  return true;
-}
-
-// Lines "SCORE PATH" (blanks before and between), a score of 0.5 or more counting as that many
-// visits, rounded, made now.
-int importScores(MemoryFile& file, std::string_view input, Console& console) {
-  const std::int64_t now = file.now();
-  std::string records;
-  long taken = 0, passed = 0;
-  while (!input.empty()) {
-    std::size_t end = std::min(input.find('\n'), input.size());
-    std::string_view line = input.substr(0, end);
-    input.remove_prefix(std::min(end + 1, input.size()));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos) continue;
-    line.remove_prefix(start);
-    double score = 0;
-    bool numbered = readScore(line, score);
-    std::size_t path = line.find_first_not_of(" \t");
-    if (!numbered || path == 0 || path == std::string_view::npos || line[path] != '/' ||
-        !(score >= 0.5 && score < 4e9)) {
-      ++passed;
-      continue;
-    }
-    records += memoryRecord('+', static_cast<std::uint32_t>(score + 0.5), now, line.substr(path));
-    ++taken;
-  }
-  bool done = file.rewrite([&](std::string_view text) {
-    bool damaged = false;
-    std::string all(text);
-    all += records;
-    return compactedMemory(rememberedIn(all, now, damaged), now);
-  });
-  if (!done) {
-    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
-                             "PATH", shownOnScreen(file.where())));
-    return 1;
-  }
-  console.screen(withValue(withValue(msg::kImported, "TAKEN", std::to_string(taken)).c_str(),
-                           "PASSED", std::to_string(passed)));
-  return 0;
-}
-
-}  // namespace
-
-int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
-                  const std::function<std::string()>& input, Console& console) {
-  const std::string what = argv.size() >= 3 ? argv[2] : "";
-  const bool withPath = argv.size() == 4 && !argv[3].empty() && argv[3][0] == '/';
-  if (!((argv.size() == 3 && (what == "list" || what == "import")) ||
-        (withPath && (what == "forget" || what == "add")))) {
-    console.screen(msg::kMemoryUsage);
-    return 1;
-  }
-  if (file == nullptr) {
-    console.screen(msg::kMemoryOff);
-    return 1;
-  }
-  if (what == "list") return listMemory(*file, console);
-  if (what == "forget") return forgetDirectory(*file, argv[3], console);
-  if (what == "import") return importScores(*file, input(), console);
-  // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
-  return file->append(appendedVisit(file->now(), argv[3])) ? 0 : 1;
 }
 
 }  // namespace dirhop

@@ -53,15 +53,25 @@ MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& ch
   struct stat st;
   State state = State::kRefused;
   if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kMostBytes) {
-    // What is appended meanwhile is the next run's.
+    // Copied, not mapped: a mapping of the file would end the run with SIGBUS when another
+    // process cuts the file short meanwhile. The copy goes to pages populated in one call, not
+    // faulted in one by one. What is appended after the size was taken is the next run's; a file
+    // cut short meanwhile reads as far as it goes.
     std::size_t size = static_cast<std::size_t>(st.st_size);
-    // Populated at once: one call instead of a fault for every few pages.
-    void* at =
-        size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* at = size == 0 ? nullptr
+                         : mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (at != MAP_FAILED) {
       mapped_ = at;
       mappedSize_ = size;
-      text = {static_cast<const char*>(at), size};
+      std::size_t got = 0;
+      while (got < size) {
+        ssize_t n = pread(fd, static_cast<char*>(at) + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      text = {static_cast<const char*>(at), got};
       changed = st.st_mtim.tv_sec;
       state = State::kRead;
     }

@@ -33,9 +33,8 @@ class PosixMemoryFile final : public MemoryFile {
   // HOME/.local/state/dirhop; empty when neither is a full path.
   static std::string folderFor(const std::string& stateHome, const std::string& home);
 
-  // The file is mapped, not copied: a large buffer would cost a jump a page fault for every page
-  // of it. Nobody shortens the file (a rewrite renames a new one into place), so the mapping
-  // stays whole.
+  // The file is copied into memory of this object's own: whatever another process does to the
+  // file meanwhile, the text stays whole.
   State read(std::string_view& text, std::int64_t& changed) override;
   bool append(std::string_view record) override;
   bool rewrite(const std::function<std::string(std::string_view text)>& change) override;

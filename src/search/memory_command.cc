@@ -1,0 +1,147 @@
+#include "search/memory_command.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/memory_file.h"
+#include "search/jump_rank.h"
+#include "search/memory_records.h"
+#include "search/messages.h"
+#include "search/settings.h"
+
+namespace dirhop {
+namespace {
+
+std::string withValue(const char* message, std::string_view key, std::string_view value) {
+  std::string text = message;
+  text.replace(text.find(key), key.size(), value);
+  return text;
+}
+
+int listMemory(MemoryFile& file, Console& console) {
+  std::string_view text;
+  std::int64_t changed = 0;
+  if (file.read(text, changed) == MemoryFile::State::kRefused) {
+    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryRefused).c_str(),
+                             "PATH", shownOnScreen(file.where())));
+    return 1;
+  }
+  bool damaged = false;
+  std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
+  const std::int64_t now = file.now();
+  rankRemembered(entries, now);
+  for (const Remembered& entry : entries) console.out(listedEntry(entry, now, '\n'));
+  if (!console.flushOutput()) {
+    console.screen(msg::kOutputFailed);
+    return 1;
+  }
+  return 0;
+}
+
+int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  bool held = false;
+  const std::int64_t now = file.now();
+  bool done = file.rewrite([&](std::string_view text) {
+    bool damaged = false;
+    std::vector<Remembered> entries = rememberedIn(text, now, damaged);
+    held = std::erase_if(entries, [&](const Remembered& e) { return e.path == path; }) > 0;
+    return compactedMemory(std::move(entries), now);
+  });
+  if (!done) {
+    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
+                             "PATH", shownOnScreen(file.where())));
+    return 1;
+  }
+  if (!held) console.screen(withValue(msg::kNotRemembered, "PATH", shownOnScreen(path)));
+  return held ? 0 : 1;
+}
+
+// A score at the start of `line`, digits with an optional fraction ("12", "3.5"), taken off it.
+// False when the line starts with none. (Written out: not every C++ library reads a floating
+// number with from_chars.)
+bool readScore(std::string_view& line, double& score) {
+  std::size_t i = 0;
+  bool digits = false;
+  double value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = std::min(value * 10 + (line[i] - '0'), 1e15);
+    digits = true;
+  }
+  if (i < line.size() && line[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, scale /= 10) {
+      value += (line[i] - '0') * scale;
+      digits = true;
+    }
+  }
+  if (!digits) return false;
+  line.remove_prefix(i);
+  score = value;
+  return true;
+}
+
+// Lines "SCORE PATH" (blanks before and between), a score of 0.5 or more counting as that many
+// visits, rounded, made now.
+int importScores(MemoryFile& file, std::string_view input, Console& console) {
+  const std::int64_t now = file.now();
+  std::string records;
+  long taken = 0, passed = 0;
+  while (!input.empty()) {
+    std::size_t end = std::min(input.find('\n'), input.size());
+    std::string_view line = input.substr(0, end);
+    input.remove_prefix(std::min(end + 1, input.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) continue;
+    line.remove_prefix(start);
+    double score = 0;
+    bool numbered = readScore(line, score);
+    std::size_t path = line.find_first_not_of(" \t");
+    if (!numbered || path == 0 || path == std::string_view::npos || line[path] != '/' ||
+        !(score >= 0.5 && score < 4e9)) {
+      ++passed;
+      continue;
+    }
+    records += memoryRecord('+', static_cast<std::uint32_t>(score + 0.5), now, line.substr(path));
+    ++taken;
+  }
+  bool done = file.rewrite([&](std::string_view text) {
+    bool damaged = false;
+    std::string all(text);
+    all += records;
+    return compactedMemory(rememberedIn(all, now, damaged), now);
+  });
+  if (!done) {
+    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
+                             "PATH", shownOnScreen(file.where())));
+    return 1;
+  }
+  console.screen(withValue(withValue(msg::kImported, "TAKEN", std::to_string(taken)).c_str(),
+                           "PASSED", std::to_string(passed)));
+  return 0;
+}
+
+}  // namespace
+
+int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
+                  const std::function<std::string()>& input, Console& console) {
+  const std::string what = argv.size() >= 3 ? argv[2] : "";
+  const bool withPath = argv.size() == 4 && !argv[3].empty() && argv[3][0] == '/';
+  if (!((argv.size() == 3 && (what == "list" || what == "import")) ||
+        (withPath && (what == "forget" || what == "add")))) {
+    console.screen(msg::kMemoryUsage);
+    return 1;
+  }
+  if (file == nullptr) {
+    console.screen(msg::kMemoryOff);
+    return 1;
+  }
+  if (what == "list") return listMemory(*file, console);
+  if (what == "forget") return forgetDirectory(*file, argv[3], console);
+  if (what == "import") return importScores(*file, input(), console);
+  // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
+  return file->append(appendedVisit(file->now(), argv[3])) ? 0 : 1;
+}
+
+}  // namespace dirhop
