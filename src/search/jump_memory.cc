@@ -28,6 +28,15 @@ bool below(std::string_view path, std::string_view root, char separator, std::st
   return !rest.empty();
 }
 
+// Whether the full path `path` lies at or below a directory that the user skips.
+bool excludedPath(const Exclusions& excluded, std::string_view path, char separator) {
+  for (const std::string& skipped : excluded.paths) {
+    std::string_view rest;
+    if (path == skipped || below(path, skipped, separator, rest)) return true;
+  }
+  return false;
+}
+
 // Calls `take` with each record of `text`, its NUL included.
 template <typename Take>
 void forEachRecord(std::string_view text, Take take) {
@@ -76,12 +85,6 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
     from = end + 1;
   }
 }
-
-// Lists nothing: a look that tells whether a directory answers.
-class NoSink final : public ListingSink {
- public:
-  void entry(std::string_view, EntryKind, EntryResolver&) override {}
-};
 
 }  // namespace
 
@@ -134,8 +137,9 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
                         std::string_view startPath, int& code) {
   MemoryFile::State state = file_.read(text_, changed_);
   const std::int64_t changed = changed_;
-  read_ = state != MemoryFile::State::kRefused;
+  read_ = state == MemoryFile::State::kRead || state == MemoryFile::State::kAbsent;
   if (state == MemoryFile::State::kRefused) note(console, msg::kMemoryRefused);
+  if (state == MemoryFile::State::kMayStall) note(console, msg::kMemoryMayStall);
   if (state != MemoryFile::State::kRead) return false;
   const std::vector<std::string>& words = s.query.abbrevs;
   if (words.size() >= kMostSpanningAbbrevs) return false;  // beyond what a pattern can follow
@@ -160,6 +164,7 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
       damaged_ = true;
       return;
     }
+    if (excludedPath(s.excluded, record.path, separator)) return;
     for (std::size_t r = 0; r < roots.size(); ++r) {
       std::string_view rest;
       if (below(record.path, roots[r].full, separator, rest) && reaches(s, rest, separator)) {
@@ -210,12 +215,18 @@ bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
     std::string path = root.path;
     if (path.empty() || path.back() != separator) path += separator;
     path += rest;
-    if (!fs.changeDir(path.c_str())) {
+    // Each remembered directory tried is a step of the run's budget, and the run's time limit
+    // holds here as in the search.
+    if (s.stepsTaken == kStepBudget || runTimeSpent(s)) break;
+    ++s.stepsTaken;
+    FileSystem::Reached reached = fs.enterRemembered(path.c_str());
+    // Forgotten only once it is really gone, or has been kept out for long: a drive away for a
+    // moment, a permission changed for a moment or a skipped directory are kept.
+    if (reached == FileSystem::Reached::kGone ||
+        (reached == FileSystem::Reached::kNotNow && now - m.last > kLongAbsence)) {
       gone.emplace_back(m.path);
-      continue;
     }
-    NoSink none;
-    if (endsAsStall(fs.listCurrent(none))) continue;  // there, but not answering now
+    if (reached != FileSystem::Reached::kEntered) continue;
     Candidate* c = newCandidate(s, 1, path, '\0', "");
     // A list goes on with the search's own matches, which decide as if the list began there.
     if (s.everyMatch) {

@@ -62,6 +62,8 @@ class JumpMemory {
 
   // Bytes of visits appended before a rewrite sums them up, at the least.
   static constexpr std::size_t kSlackBytes = 16 * 1024;
+  // How long a remembered directory that cannot be entered is kept after its last visit: 90 days.
+  static constexpr std::int64_t kLongAbsence = 90 * 24 * 3600;
 
   MemoryFile& file_;
   bool anyDepth_;

@@ -41,9 +41,17 @@ void PosixMemoryFile::unmap() {
   mappedSize_ = 0;
 }
 
+bool PosixMemoryFile::stallsHere() {
+  if (place_ == Place::kUnknown) {
+    place_ = mayStall_ && mayStall_(folder_) ? Place::kMayStall : Place::kSafe;
+  }
+  return place_ == Place::kMayStall;
+}
+
 MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& changed) {
   unmap();
   text = {};
+  if (stallsHere()) return State::kMayStall;
   int dir = openPrivateFolder(folder_, false);
   if (dir < 0) return errno == ENOENT ? State::kAbsent : State::kRefused;
   int fd = openPrivateFile(dir, kMemoryName, O_RDONLY | O_NONBLOCK);
@@ -99,6 +107,7 @@ int PosixMemoryFile::openLocked(int flags, int lock, int& dir) {
 }
 
 bool PosixMemoryFile::append(std::string_view record) {
+  if (stallsHere()) return false;
   int dir = -1;
   int fd = openLocked(O_WRONLY | O_APPEND, LOCK_SH, dir);
   if (fd < 0) {
@@ -118,6 +127,7 @@ bool PosixMemoryFile::append(std::string_view record) {
 }
 
 bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view text)>& change) {
+  if (stallsHere()) return false;
   int dir = -1;
   int fd = openLocked(O_RDWR, LOCK_EX, dir);
   if (fd < 0) return false;

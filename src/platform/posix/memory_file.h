@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,11 @@ class PosixMemoryFile final : public MemoryFile {
   static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
 
   explicit PosixMemoryFile(std::string folder) : folder_(std::move(folder)) {}
+
+  // Tells whether a call on the way to a full path may stall. Where it says so of the folder,
+  // nothing there is read or written, and read says kMayStall. Asked once, at the first use.
+  using MayStall = std::function<bool(const std::string& path)>;
+  void setMayStall(MayStall mayStall) { mayStall_ = std::move(mayStall); }
   ~PosixMemoryFile() override { unmap(); }
   PosixMemoryFile(const PosixMemoryFile&) = delete;
   PosixMemoryFile& operator=(const PosixMemoryFile&) = delete;
@@ -47,8 +53,12 @@ class PosixMemoryFile final : public MemoryFile {
   int openLocked(int flags, int lock, int& dir);
 
   void unmap();
+  // Whether the folder lies where a call may stall, as mayStall_ tells.
+  bool stallsHere();
 
   std::string folder_;
+  MayStall mayStall_;
+  enum class Place { kUnknown, kSafe, kMayStall } place_ = Place::kUnknown;
   void* mapped_ = nullptr;
   std::size_t mappedSize_ = 0;
 };
