@@ -7,6 +7,7 @@ add_library(dirhop_windows STATIC
   src/platform/windows/console.cc
   src/platform/windows/file_system.cc
   src/platform/windows/memory.cc
+  src/platform/windows/memory_file.cc
   src/platform/windows/text.cc)
 target_include_directories(dirhop_windows PUBLIC src)
 dirhop_unity_build(dirhop_windows)
