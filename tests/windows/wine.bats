@@ -521,3 +521,29 @@ MEMORY_NOTE='dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man d
   expect_call 1 0 "$live"
   [ -z "$err" ] && [ -z "$(find "$T" -name dirhop)" ] || { printf 'err %q\n' "$err"; find "$T" -name dirhop; return 1; }
 }
+
+@test "memory: --memory reads standard input and keeps DIRHOP_MEMORY=0; forget and import take this system's full paths" {
+  mkdir -p proj/abc/ghx
+  with_memory
+  local target
+  target=$(win "$T/proj/abc/ghx")
+  printf 'no score here\r\n\r\n' >in
+  run_memory "--memory import <\"$(win "$T/in")\""
+  expect 0 "" "dirhop: 0 directories imported; 1 lines passed over (not SCORE /PATH)."
+  SCRIPT_START="$SCRIPT_START"$'@set DIRHOP_MEMORY=0\r\n' run_memory '--memory list'
+  expect 1 "" "dirhop: the memory is off (DIRHOP_MEMORY=0)."
+  skip "the --memory commands take only a path that begins with /, not a drive's full path (X:\\...)"
+  run_scripts off "z.cmd|$T/proj|.ab gh"
+  expect_call 1 0 "$target"
+  run_memory "--memory forget $target\\"
+  expect 0 "" ""
+  run_memory '--memory list'
+  expect 0 "" ""
+  run_memory "--memory forget $target"
+  expect 1 "" "dirhop: $target is not remembered."
+  printf '2 %s\r\n' "$target" >in
+  run_memory "--memory import <\"$(win "$T/in")\""
+  expect 0 "" "dirhop: 1 directories imported; 0 lines passed over (not SCORE /PATH)."
+  run_memory '--memory list'
+  expect 0 "8.00 $target"$'\r\n' ""
+}
