@@ -2,6 +2,8 @@
 // drive-letter system whose command scripts z.cmd and y.cmd run it.
 #include <windows.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <new>
@@ -165,7 +167,12 @@ int run() {
     std::wstring folder =
         dirhop::WindowsMemoryFile::folderFor(dirhop::toWide(localAppData ? localAppData : ""));
     const bool placed = !folder.empty();
-    dirhop::WindowsMemoryFile memory(std::move(folder));
+    std::chrono::milliseconds rewritePause{};
+#ifdef DIRHOP_TEST_HOOKS
+    if (const char* ms = env("DIRHOP_TEST_REWRITE_PAUSE"))
+      rewritePause = std::chrono::milliseconds(std::atoi(ms));
+#endif
+    dirhop::WindowsMemoryFile memory(std::move(folder), rewritePause);
     const char* memorySetting = env("DIRHOP_MEMORY");
     const bool memoryOff = memorySetting != nullptr && std::string_view(memorySetting) == "0";
     if (argv.size() >= 2 && argv[1] == "--memory") {

@@ -535,7 +535,7 @@ MEMORY_NOTE='dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man d
   skip "the --memory commands take only a path that begins with /, not a drive's full path (X:\\...)"
   run_scripts off "z.cmd|$T/proj|.ab gh"
   expect_call 1 0 "$target"
-  run_memory "--memory forget $target\\"
+  run_memory "--memory forget $target"
   expect 0 "" ""
   run_memory '--memory list'
   expect 0 "" ""
@@ -546,4 +546,25 @@ MEMORY_NOTE='dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man d
   expect 0 "" "dirhop: 1 directories imported; 0 lines passed over (not SCORE /PATH)."
   run_memory '--memory list'
   expect 0 "8.00 $target"$'\r\n' ""
+}
+
+@test "memory: a visit appended past the wait for the lock, while a rewrite holds it, is kept" {
+  mkdir -p proj/abc app/dirhop
+  with_memory
+  printf '\0+1 100 %s\0' "$(win "$T/proj/old")" >app/dirhop/memory
+  # A rewrite (an import of nothing) that holds the lock for seconds once its new text is written.
+  printf '%s@set DIRHOP_TEST_REWRITE_PAUSE=4000\r\n@"%s" --memory import <nul\r\n' "$SCRIPT_START" \
+    "$(win "$DIRHOP_WINDOWS_BUILD/z_subprg_test.exe")" >"$T.rewrite.cmd"
+  "$DIRHOP_WINE" cmd /c "$(win "$T.rewrite.cmd")" </dev/null >"$T.rewrite.out" 2>&1 &
+  local rewrite=$! i
+  for ((i = 0; i < 300; i++)); do
+    compgen -G "app/dirhop/memory.new*" >/dev/null && break
+    sleep 0.1
+  done
+  # A jump meanwhile: it waits for the lock in vain and appends to the file the rewrite read.
+  run_scripts off "z.cmd|$T/proj|.ab"
+  expect_call 1 0 "$(win "$T/proj/abc")"
+  wait "$rewrite"
+  run_memory '--memory list'
+  expect 0 "4.00 $(win "$T/proj/abc")"$'\r\n'"0.25 $(win "$T/proj/old")"$'\r\n' ""
 }

@@ -247,27 +247,26 @@ bool WindowsMemoryFile::rewrite(const std::function<std::string(std::string_view
   bool done = openPlain(fresh, GENERIC_WRITE, CREATE_ALWAYS, out) == Opened::kOpen &&
               writeWhole(out.get(), change(text));
   out.close();
+  if (pauseForTests_.count() > 0) Sleep(static_cast<DWORD>(pauseForTests_.count()));
+  // What a run past the wait appended to the old file since it was read goes on. The old file is
+  // closed first: not every system replaces a file that is open (wine does not).
   std::string late;
-  if (done && was == Opened::kAbsent) {
-    // Not over a file that a run past the wait made meanwhile: the rewrite is then not done.
-    done = MoveFileExW(fresh.c_str(), named.c_str(), 0);
-  } else if (done && !MoveFileExW(fresh.c_str(), named.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    // Where the system does not replace a file that is open, the move waits until this run no
-    // longer holds the old one, and until a run past the wait has done its write.
-    readFrom(old.get(), kMostBytes, late);
-    old.close();
-    const auto until = std::chrono::steady_clock::now() + kLockWait;
-    while (!(done = MoveFileExW(fresh.c_str(), named.c_str(), MOVEFILE_REPLACE_EXISTING)) &&
-           std::chrono::steady_clock::now() < until) {
-      Sleep(5);
-    }
+  if (was == Opened::kOpen) readFrom(old.get(), kMostBytes, late);
+  old.close();
+  // Tried again while a reader, or a run past the wait, holds the file for a moment; never over
+  // a file that such a run made meanwhile where there was none.
+  const DWORD how = was == Opened::kOpen ? MOVEFILE_REPLACE_EXISTING : 0;
+  const auto until = std::chrono::steady_clock::now() + kLockWait;
+  while (done && !MoveFileExW(fresh.c_str(), named.c_str(), how)) {
+    const DWORD error = GetLastError();
+    done = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) &&
+           std::chrono::steady_clock::now() < until;
+    if (done) Sleep(5);
   }
   if (!done) {
     DeleteFileW(fresh.c_str());
     return false;
   }
-  // What a run past the wait appended to the old file after it was read goes on.
-  if (old) readFrom(old.get(), kMostBytes, late);
   if (!late.empty()) {
     Handle now;
     if (openPlain(named, FILE_APPEND_DATA, OPEN_EXISTING, now) == Opened::kOpen) {

@@ -7,10 +7,9 @@
 // reading, writing and deleting, so that no run ever keeps another from its work. A rewrite holds
 // the lock (a byte of the file "memory.lock" beside it, locked exclusively, waited for at most
 // kLockWait); an append holds the same byte shared, so that it goes to the file the name leads
-// to. The rewrite writes the new text to a file of its own, moves the old file aside (an open
-// file can be renamed, where a replace of it may be refused), moves the new one into the name,
-// and copies over what was appended to the old one meanwhile by a run that waited for the lock
-// past kLockWait; then deletes the old one, and what an interrupted rewrite left behind.
+// to. The rewrite writes the new text to a file of its own, copies over what a run that waited
+// for the lock past kLockWait appended to the old file meanwhile, and moves the new file into the
+// name over the old one; it deletes first what an interrupted rewrite left behind.
 #pragma once
 
 #include <chrono>
@@ -31,7 +30,10 @@ class WindowsMemoryFile final : public MemoryFile {
 
   // `folder`: where the file is, a full path; empty for none (the file is then absent, and cannot
   // be written).
-  explicit WindowsMemoryFile(std::wstring folder) : folder_(std::move(folder)) {}
+  // `pauseForTests`, for the tests only: how long a rewrite waits, holding the lock, once it has
+  // written the new text beside the file.
+  explicit WindowsMemoryFile(std::wstring folder, std::chrono::milliseconds pauseForTests = {})
+      : folder_(std::move(folder)), pauseForTests_(pauseForTests) {}
 
   // The folder of the memory: LOCALAPPDATA\dirhop when `localAppData` is a full path (X:\... or
   // \\server\share\...), else empty.
@@ -49,6 +51,7 @@ class WindowsMemoryFile final : public MemoryFile {
   std::wstring file(const wchar_t* name) const { return folder_ + L"\\" + name; }
 
   std::wstring folder_;
+  std::chrono::milliseconds pauseForTests_;
   std::string text_;
 };
 
