@@ -36,6 +36,23 @@ fn -env-or {|name default|
   if (and (has-env $name) (!=s (get-env $name) '')) { get-env $name } else { put $default }
 }
 
+# The directory this shell last recorded (the one it started in counts as recorded), and whether
+# the hook leaves the change under way (a search's answer that z_subprg records itself).
+var -last = $pwd
+var -quiet = $false
+
+# The hook, in after-chdir: remembers the current directory in the memory of z_subprg (man dirhop,
+# FILES) when it is not the one this shell last recorded, unless DIRHOP_MEMORY=0 or
+# DIRHOP_LEARN_CD=0, read each time. elvish can neither tell the time nor the owner of a file
+# without a process: z_subprg records the visit, one process for each change of directory (none
+# for a prompt where nothing changed). Never fails and prints nothing.
+set after-chdir = [$@after-chdir {|_|
+  if (not (or $-quiet (==s $pwd $-last) (==s (-env-or DIRHOP_MEMORY '') 0) (==s (-env-or DIRHOP_LEARN_CD '') 0))) {
+    set -last = $pwd
+    try { (external (-env-or DIRHOP_Z_SUBPRG z_subprg)) --memory add $pwd >/dev/null 2>/dev/null } catch { }
+  }
+}]
+
 # Changes to the directory that the arguments name: without a search when there are none ($bare
 # is cd's argument list then), or one is -, --help or a directory path; else the one z_subprg
 # finds from the drive list and the arguments. A failed search raises z_subprg's exit as an
@@ -69,7 +86,16 @@ fn -jump {|drives bare args|
   # z_subprg is the only process; slurp keeps every byte, and the final / keeps a line feed
   # at the end of a name.
   var out = ((external (-env-or DIRHOP_Z_SUBPRG z_subprg)) $@drives $@args | slurp)
-  if (==s $out /) { cd / } else { cd (str:trim-suffix $out /) }
+  var dir = /
+  if (!=s $out /) { set dir = (str:trim-suffix $out /) }
+  # With DIRHOP_MEMORY=1, z_subprg has recorded its answer: the hook leaves it.
+  if (==s (-env-or DIRHOP_MEMORY '') 1) {
+    set -quiet = $true
+    try { cd $dir } finally { set -quiet = $false }
+    set -last = $pwd
+  } else {
+    cd $dir
+  }
 }
 
 fn z {|@args| -jump [(-drives DIRHOP_Z_DRIVES 'h: c:')] [] $args }
