@@ -9,6 +9,8 @@
 #                    take the same names followed by i
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 #   DIRHOP_FZF_OPTS  options of its own for fzf, after those of zi
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a plain cd is not remembered (read at each change; see below)
 # z alone changes to the home directory, y alone to /; z - to the previous directory; one
 # argument that is ".", ".." or holds a "/" and names a directory is changed to with cd, and so is
 # the last of several that starts with "/", "./" or "../" (what completion puts in). Every other
@@ -16,6 +18,8 @@
 # the drive defaults itself). Where another tool's z (or zi) is defined already, it stays, and
 # these are dz and dzi (dy and dyi for y), said once. In an interactive shell the commands are
 # aliases that keep * and ** as typed (z proj ** src); elsewhere quote them (z proj '**' src).
+# Every change of directory in an interactive shell (cd, pushd, popd) is remembered before the
+# next prompt, through PROMPT_COMMAND: one builtin append, no process, $? kept (_dirhop_hook).
 
 # Older bash lacks "local -", "mapfile -d" and "complete -o nosort": define nothing there.
 if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] < 404)); then

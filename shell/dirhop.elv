@@ -6,6 +6,8 @@
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
+#   DIRHOP_MEMORY    0: a change of directory is not remembered (see below)
+#   DIRHOP_LEARN_CD  0: the same, and only that (read at each change)
 # z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
 # DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set, and h: is passed over without a home directory; and
 # with DIRHOP_GLOBSTAR=1: an argument ** spans levels. elvish passes * to a function as typed
@@ -15,6 +17,11 @@
 # of directory (elvish's cd has no -: the module records it), and one argument that is ., .. or a
 # path with a / (z ../lib, z /etc, z ~/src) to that directory when it exists, all with elvish's
 # own cd; z --help shows z_subprg's help. Anything else searches.
+#
+# Every change of directory is remembered in the memory of z_subprg (man dirhop, MEMORY), for the
+# jumps of the shells that search it, through after-chdir: z_subprg --memory add, one process for
+# each change (elvish can tell neither the time nor a file's owner itself). z searches the memory
+# too, and records its answer itself, with DIRHOP_MEMORY=1.
 
 use path
 use re

@@ -8,10 +8,14 @@
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of z and y, read here (unset: z and y); the choosers
 #                    take the same names followed by i
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a plain cd is not remembered (read at each change; see below)
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
 # function sees it: quote it (z '*' src, z '**' src). Where another tool's z (or zi) is defined
-# already, it stays, and these are dz and dzi (dy and dyi for y), said once.
+# already, it stays, and these are dz and dzi (dy and dyi for y), said once. Every change of
+# PWD (cd, pushd, popd, prevd) is remembered: one builtin append, no process, $status kept
+# (__dirhop_hook).
 
 # Set while the file is loaded again (see __dirhop_define).
 functions -q __dirhop_define; and set -g __dirhop_again 1

@@ -7,12 +7,16 @@
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 #   DIRHOP_FZF_OPTS  options of its own for fzf, after those of zi
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a plain cd is not remembered (read at each change; see below)
 # z alone changes to the home directory, y alone to /; z - to the previous directory; one
 # argument that is ".", ".." or holds a "/" and names a directory is changed to with cd. Every
 # other command line is a search. A failed search leaves the directory and fails as the program
 # does (LAST_EXIT_CODE is its exit code; a script stops); nothing picked in zi fails with exit
 # code 1. Other names: an alias (alias j = dirhop z), which also keeps dirhop's z beside another
-# jumper's (nushell cannot tell which came first: the last definition of z stays).
+# jumper's (nushell cannot tell which came first: the last definition of z stays). Every change
+# of directory is remembered before the next prompt, through $env.config.hooks.env_change.PWD:
+# one append, no process (dirhop hook).
 
 # The program to run.
 def "dirhop prog" []: nothing -> string {

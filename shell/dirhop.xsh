@@ -4,6 +4,8 @@
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
+#   DIRHOP_MEMORY    0: a change of directory is not remembered (see below)
+#   DIRHOP_LEARN_CD  0: the same, and only that (read at each change)
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands, read here (unset: z and y, or
 #                    dz and dy where z or y is already another tool's alias, said once)
 # z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
@@ -14,6 +16,10 @@
 # z alone goes to the home directory (y alone to /), z - to the previous directory, and one
 # argument that is ., .. or a path with a / (z ../lib, z /etc, z ~/src) to that directory when it
 # exists, all with xonsh's own cd; z --help shows z_subprg's help. Anything else searches.
+#
+# Every change of directory is remembered in the memory of z_subprg (man dirhop, MEMORY), for the
+# jumps of the shells that search it, through on_chdir: one append, no process. z searches the
+# memory too, and records its answer itself, with DIRHOP_MEMORY=1.
 
 
 def _dirhop_define():

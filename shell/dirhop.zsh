@@ -8,11 +8,14 @@
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of z and y, read here (unset: z and y); the choosers
 #                    take the same names followed by i
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a plain cd is not remembered (read at each change; see below)
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. The commands take their
 # arguments without pathname expansion (an alias to "noglob NAME"), so z * src works. Where
 # another tool's z (or zi) is defined already, it stays, and these are dz and dzi (dy and dyi for
-# y), said once.
+# y), said once. Every change of directory (cd, pushd, popd) is remembered through
+# chpwd_functions: one builtin append, no process, the status kept (_dirhop_hook).
 #
 # The code below is read in zsh's own emulation with aliases off, whatever the user's options
 # (emulate sh, ignore_braces, global aliases), and every function defined there runs in it too;
