@@ -6,8 +6,8 @@
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands (unset: z and y, or dz and dy
 #                    where z or y is already another tool's alias, said once)
-#   DIRHOP_MEMORY    0: a change of directory is not remembered (see the hook below)
-#   DIRHOP_LEARN_CD  0: the same, and only that (read at each change)
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a change of directory is not remembered (both read at each change)
 # tcsh reads the others when the file is loaded. z_subprg runs with DIRHOP_INTERACTIVE=1, so it takes
 # drive H as the home directory and drive C as / unless DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set.
 #

@@ -4,8 +4,8 @@
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
-#   DIRHOP_MEMORY    0: a change of directory is not remembered (see below)
-#   DIRHOP_LEARN_CD  0: the same, and only that (read at each change)
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a change of directory is not remembered (both read at each change)
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands, read here (unset: z and y, or
 #                    dz and dy where z or y is already another tool's alias, said once)
 # z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
