@@ -52,11 +52,19 @@ var -quiet = $false
 # FILES) when it is not the one this shell last recorded, unless DIRHOP_MEMORY=0 or
 # DIRHOP_LEARN_CD=0, read each time. elvish can neither tell the time nor the owner of a file
 # without a process: z_subprg records the visit, one process for each change of directory (none
-# for a prompt where nothing changed). Never fails and prints nothing.
+# for a prompt where nothing changed), where the memory is a regular file and no link, or not
+# there yet (z_subprg refuses a file of another user). Never fails and prints nothing.
 set after-chdir = [$@after-chdir {|_|
   if (not (or $-quiet (==s $pwd $-last) (==s (-env-or DIRHOP_MEMORY '') 0) (==s (-env-or DIRHOP_LEARN_CD '') 0))) {
     set -last = $pwd
-    try { (external (-env-or DIRHOP_Z_SUBPRG z_subprg)) --memory add $pwd >/dev/null 2>/dev/null } catch { }
+    var file = (-env-or XDG_STATE_HOME '')
+    if (not (str:has-prefix $file /)) { set file = (-env-or HOME '')/.local/state }
+    set file = $file/dirhop/memory
+    # Only a regular file that is no link, or none yet: nothing else in its place is opened.
+    var absent = (try { nop (path:eval-symlinks $file); put $false } catch { put $true })
+    if (or (path:is-regular $file) $absent) {
+      try { (external (-env-or DIRHOP_Z_SUBPRG z_subprg)) --memory add $pwd >/dev/null 2>/dev/null } catch { }
+    }
   }
 }]
 
