@@ -84,14 +84,17 @@ if ("x$_dirhop_names[2]" != x) alias $_dirhop_names[2]:q 'cd "`set noglob; _dirh
 # where the shell may append itself (a regular file, not a link, the user's own); where no file
 # is there yet, z_subprg makes it, once in this shell; a link, a file of another user, a FIFO, a
 # path of more than 992 characters or one that holds a \ (which echo would read as an escape) is
-# not recorded. The time is that of the file "clock" beside the memory, emptied just before (tcsh
-# has no clock of its own), or none where that file is not the user's own (the program then takes
-# the time the memory last changed).
+# not recorded. A one-line if opens its command's redirection whatever the condition: each
+# writes to /dev/null unless the file may be written. The time is that of the file "clock" beside
+# the memory, emptied just before (tcsh has no clock of its own), or none where that file is not
+# the user's own (the program then takes the time the memory last changed). tcsh cannot tell a
+# jump's cd from another: with DIRHOP_MEMORY=1, where z_subprg records its answer too, a jump
+# counts twice.
 if (! $?_dirhop_last) set _dirhop_last = "$cwd"
 if (! $?_dirhop_made) set _dirhop_made = 0
 alias _dirhop_hook_1 'set _dirhop_m = x _dirhop_c = x _dirhop_x = "" _dirhop_s = "$home/.local/state" _dirhop_t = "" _dirhop_w = 1; if ($?DIRHOP_MEMORY) eval set _dirhop_m = x\$DIRHOP_MEMORY:q; if ($?DIRHOP_LEARN_CD) eval set _dirhop_c = x\$DIRHOP_LEARN_CD:q; if ($?XDG_STATE_HOME) eval set _dirhop_x = \$XDG_STATE_HOME:q; if ("x$_dirhop_x" =~ x/*) set _dirhop_s = "$_dirhop_x"; set _dirhop_f = "$_dirhop_s/dirhop/memory" _dirhop_k = "$_dirhop_s/dirhop/clock"; if ("x$cwd" == "x$_dirhop_last" || "$_dirhop_m" == x0 || "$_dirhop_c" == x0) set _dirhop_w = 0'
-alias _dirhop_hook_2 'if ($_dirhop_w) set _dirhop_last = "$cwd"; if ($_dirhop_w && ! -e "$_dirhop_f" && ! -l "$_dirhop_f" && $_dirhop_made == 0) set _dirhop_made = 1; if ($_dirhop_made == 1) "'$_dirhop_prog'" --memory add "$cwd" >& /dev/null; if ($_dirhop_made == 1) set _dirhop_made = 2; if (! -f "$_dirhop_f" || -l "$_dirhop_f" || ! -o "$_dirhop_f" || $%cwd > 992 || "x$cwd" =~ *\\*) set _dirhop_w = 0'
-alias _dirhop_hook_3 'if ($_dirhop_w && -f "$_dirhop_k" && ! -l "$_dirhop_k" && -o "$_dirhop_k") set _dirhop_t = 0; if ($_dirhop_w && ! -e "$_dirhop_k" && ! -l "$_dirhop_k") set _dirhop_t = 0; if ("x$_dirhop_t" == x0) echo -n >! "$_dirhop_k"; if ("x$_dirhop_t" == x0) @ _dirhop_t = -M "$_dirhop_k"; set _dirhop_e = bsd; if ($?echo_style) set _dirhop_e = "$echo_style"; set echo_style = both; if ($_dirhop_w) echo -n "\0+1 $_dirhop_t $cwd\0" >> "$_dirhop_f"; set echo_style = "$_dirhop_e"; unset _dirhop_m _dirhop_c _dirhop_s _dirhop_x _dirhop_f _dirhop_k _dirhop_t _dirhop_w _dirhop_e'
+alias _dirhop_hook_2 'if ($_dirhop_w) set _dirhop_last = "$cwd"; if ($_dirhop_w && ! -e "$_dirhop_f" && ! -l "$_dirhop_f" && $_dirhop_made == 0) set _dirhop_made = 1; if ($_dirhop_made == 1) "'$_dirhop_prog'" --memory add "$cwd" >& /dev/null; if ($_dirhop_made == 1) set _dirhop_made = 2 _dirhop_w = 0; if (! -f "$_dirhop_f" || -l "$_dirhop_f" || ! -o "$_dirhop_f" || $%cwd > 992 || "x$cwd" =~ *\\*) set _dirhop_w = 0'
+alias _dirhop_hook_3 'if ($_dirhop_w && -f "$_dirhop_k" && ! -l "$_dirhop_k" && -o "$_dirhop_k") set _dirhop_t = 0; if ($_dirhop_w && ! -e "$_dirhop_k" && ! -l "$_dirhop_k") set _dirhop_t = 0; set _dirhop_o = /dev/null; if ("x$_dirhop_t" == x0) set _dirhop_o = "$_dirhop_k"; echo -n >! "$_dirhop_o"; if ("x$_dirhop_t" == x0) @ _dirhop_t = -M "$_dirhop_k"; set _dirhop_o = /dev/null _dirhop_e = bsd; if ($_dirhop_w) set _dirhop_o = "$_dirhop_f"; if ($?echo_style) set _dirhop_e = "$echo_style"; set echo_style = both; echo -n "\0+1 $_dirhop_t $cwd\0" >> "$_dirhop_o"; set echo_style = "$_dirhop_e"; unset _dirhop_m _dirhop_c _dirhop_s _dirhop_x _dirhop_f _dirhop_k _dirhop_t _dirhop_w _dirhop_e _dirhop_o'
 alias _dirhop_hook '_dirhop_hook_1; _dirhop_hook_2; _dirhop_hook_3'
 set _dirhop_a = "`alias cwdcmd`"
 if ("x$_dirhop_a" == x) then

@@ -68,7 +68,9 @@ set -q TRACE_ONLY; and exit $st
 printf '%s' $st >$OUT/status
 printf '%s' $PWD >$OUT/pwd
 set -q DIRHOP_DRIVE_H; and printf '%s' $DIRHOP_DRIVE_H >$OUT/drive_h
-set -n | string match -q -r '^_*dirhop'; and set -n | string match -r '^_*dirhop' >>$OUT/left
+# What the file keeps for its hook stays: the directory last recorded, and the like.
+set -l kept '^__dirhop_(last|made|clock)$'
+set -n | string match -v -r $kept | string match -q -r '^_*dirhop'; and set -n | string match -v -r $kept | string match -r '^_*dirhop' >>$OUT/left
 EOF
       ;;
     tcsh) # A failing cd ends a tcsh script: then the shell's status stands for the jump's.
@@ -90,7 +92,7 @@ printf '%s' $cwd:q >$OUT/pwd
 if ($?DIRHOP_DRIVE_H) then
     printf '%s' $DIRHOP_DRIVE_H:q >$OUT/drive_h
 endif
-set | grep '^_dirhop' >>$OUT/left
+set | grep '^_dirhop' | grep -v '^_dirhop_\(last\|made\)\b' >>$OUT/left
 EOF
       ;;
     elvish) cat >"$DRIVER" <<'EOF'
@@ -228,7 +230,7 @@ while test $i -le (count $argv)
     printf '%s' $DIRHOP_DRIVE_H >$r/drive_h
     set -e DIRHOP_DRIVE_H
   end
-  for v in (set -n | string match -r '^_*dirhop')
+  for v in (set -n | string match -v -r '^__dirhop_(last|made|clock)$' | string match -r '^_*dirhop')
     echo $v >>$r/left
     set -e $v
   end
@@ -1361,6 +1363,120 @@ NU
 # ---------------------------------------------------------------------------------------------
 # The memory of visits (bash, zsh, fish and nushell; the tables above run with DIRHOP_MEMORY=0).
 
+# learn_run: runs a script in the shell under test that loads the file, changes to $A, to $A
+# again, to $B with DIRHOP_LEARN_CD=0, to $C and to $D, then (with $WORDS not empty) jumps with
+# those words, and prints "done:" and where it is. bash and nushell, whose hook runs before a
+# prompt, run it after each change; the other shells' hooks fire at the change itself. Sets
+# output and status.
+learn_run() {
+  local code jump=:
+  case $DIRHOP_TEST_SHELL in
+    bash) [ -z "$WORDS" ] || jump='z $WORDS; _dirhop_hook'
+      code='. "$FILE"; cd "$A"; _dirhop_hook; cd "$A"; _dirhop_hook; export DIRHOP_LEARN_CD=0; cd "$B"; _dirhop_hook
+unset DIRHOP_LEARN_CD; cd "$C"; _dirhop_hook; cd "$D"; _dirhop_hook; '"$jump"'; echo "done:$PWD"' ;;
+    zsh) [ -z "$WORDS" ] || jump='z ${=WORDS}'
+      code='. "$FILE"; cd "$A"; cd "$A"; export DIRHOP_LEARN_CD=0; cd "$B"; unset DIRHOP_LEARN_CD; cd "$C"; cd "$D"; '"$jump"'; echo "done:$PWD"' ;;
+    fish) jump=true; [ -z "$WORDS" ] || jump='z (string split " " $WORDS)'
+      code='source $FILE; cd $A; cd $A; set -gx DIRHOP_LEARN_CD 0; cd $B; set -e DIRHOP_LEARN_CD; cd $C; cd $D; '"$jump"'; echo "done:$PWD"' ;;
+    tcsh) jump=''; [ -z "$WORDS" ] || jump='z $WORDS'
+      code='source $FILE
+cd $A:q
+cd $A:q
+setenv DIRHOP_LEARN_CD 0
+cd $B:q
+unsetenv DIRHOP_LEARN_CD
+cd $C:q
+cd $D:q
+'"$jump"'
+echo "done:$cwd"' ;;
+    elvish) jump=nop; [ -z "$WORDS" ] || jump='z (str:split " " $E:WORDS)'
+      code='use str; use dirhop; var z~ = $dirhop:z~; cd $E:A; cd $E:A; set-env DIRHOP_LEARN_CD 0; cd $E:B; unset-env DIRHOP_LEARN_CD; cd $E:C; cd $E:D; '"$jump"'; echo "done:"$pwd' ;;
+    xonsh) jump=''; [ -z "$WORDS" ] || jump='z @($WORDS.split())'
+      code='source $FILE
+cd $A
+cd $A
+$DIRHOP_LEARN_CD = "0"
+cd $B
+del $DIRHOP_LEARN_CD
+cd $C
+cd $D
+'"$jump"'
+print("done:" + $PWD)' ;;
+    nu) jump=null; [ -z "$WORDS" ] || jump='z ...($env.WORDS | split row " "); dirhop hook'
+      code="source '$FILE'"'
+cd $env.A; dirhop hook; cd $env.A; dirhop hook; $env.DIRHOP_LEARN_CD = "0"; cd $env.B; dirhop hook
+hide-env DIRHOP_LEARN_CD; cd $env.C; dirhop hook; cd $env.D; dirhop hook; '"$jump"'; print $"done:($env.PWD)"' ;;
+    *) skip "$DIRHOP_TEST_SHELL has no hook at a change of directory (POSIX sh)" ;;
+  esac
+  printf '%s\n' "$code" >"$T/.learn"
+  export A B C D WORDS FILE
+  run timeout 60 setsid "${SHELL_CMD[@]}" "$T/.learn"
+}
+
+# visits PATH: the visits of PATH that the memory file holds, summed over its records.
+visits() {
+  local file=$XDG_STATE_HOME/dirhop/memory
+  [ -f "$file" ] || { echo 0; return; }
+  tr '\0' '\n' <"$file" | awk -v p="$1" '
+    match($0, /^\+?[0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { sub(/^\+/, ""); n += $1 }
+    END { print n + 0 }'
+}
+
+@test "memory: every change of directory is learned once, none with DIRHOP_LEARN_CD=0, a jump once" {
+  mkdir -p "$HOME/projects/src" "$HOME/proj2/src" "$HOME/a" "$HOME/b"
+  # The one word src: the live search answers the other src first, so only what was learned
+  # leads to the one entered.
+  local first want
+  first=$(DIRHOP_OUTPUT=path DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_H=$HOME z_subprg h: c: src 2>/dev/null)
+  want=$HOME/projects/src
+  [ "${first%/}" != "$want" ] || want=$HOME/proj2/src
+  A=$HOME/a B=$HOME/b C=$want D=$T WORDS=src
+  # elvish and xonsh search the memory (and z_subprg records the answer) only with
+  # DIRHOP_MEMORY=1; bash, zsh, fish and nushell set it for their jumps. tcsh cannot tell a jump
+  # from a cd: its jumps leave the memory to the hook, and the full words find the place.
+  if [ "$DIRHOP_TEST_SHELL" = tcsh ]; then
+    unset DIRHOP_MEMORY
+    WORDS="${want#"$HOME"/} " WORDS=${WORDS//\// }
+  else
+    export DIRHOP_MEMORY=1
+  fi
+  learn_run
+  [ "$status" -eq 0 ] && [ "$output" = "done:$want" ] || { echo "status $status: $output"; return 1; }
+  local got="a=$(visits "$A") b=$(visits "$B") want=$(visits "$want") T=$(visits "$T")"
+  [ "$got" = "a=1 b=0 want=2 T=1" ] || { echo "$got"; tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory"; return 1; }
+  # Every record has its time.
+  ! tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory" | grep -q '^+1  '
+}
+
+@test "memory: the hook appends to nothing but a regular file of the user's own, and never hangs" {
+  mkdir -p "$HOME/a" "$HOME/b" "$HOME/c" "$T/.state/dirhop"
+  chmod 700 "$T/.state/dirhop"
+  local memory=$T/.state/dirhop/memory case failed=0
+  export DIRHOP_MEMORY=1
+  A=$HOME/a B=$HOME/b C=$HOME/c D=$HOME WORDS=
+  for case in link foreign fifo directory; do
+    rm -rf "$memory" "$T/target"
+    case $case in
+      link) : >"$T/target"; ln -s "$T/target" "$memory" ;;
+      foreign)
+        [ "$(id -u)" = 0 ] || continue # only root can give a file away
+        : >"$memory"; chown 65534 "$memory" ;;
+      fifo) mkfifo "$memory" ;;
+      directory) mkdir "$memory" ;;
+    esac
+    learn_run
+    if [ "$status" -ne 0 ] || [ "$output" != "done:$HOME" ]; then
+      echo "$case: status $status: $output"
+      failed=1
+    fi
+    if [ -s "$T/target" ] || { [ -f "$memory" ] && [ -s "$memory" ]; }; then
+      echo "$case: written through: $(tr '\0' '\n' <"$T/target" 2>/dev/null; tr '\0' '\n' <"$memory" 2>/dev/null)"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
+}
+
 @test "memory: after a jump with full words, one word from elsewhere goes there among siblings" {
   case $DIRHOP_TEST_SHELL in
     bash | zsh | fish | nu) ;;
@@ -1386,7 +1502,8 @@ NU
     [ "${func%\*}" = "$func" ] || memory=0
     local -a argv=()
     read -r -a argv <<<"$args"
-    row DIRHOP_MEMORY="$memory" DIRHOP_FZF="$T/.pick" -- "$start" "${func%\*}" "${argv[@]}"
+    # The functions' own visits: the hook, which would learn each cd to the start, stays off.
+    row DIRHOP_MEMORY="$memory" DIRHOP_LEARN_CD=0 DIRHOP_FZF="$T/.pick" -- "$start" "${func%\*}" "${argv[@]}"
   done
   run_rows
   for c in "${cases[@]}"; do
