@@ -60,7 +60,13 @@ _dirhop_append() {
         local LC_ALL=C
         ((${#PWD} <= 3968)) || return 1
     fi
-    builtin printf '\0+1 %(%s)T %s\0' -1 "$PWD" 2>/dev/null >>"$1" || :
+    # The time: EPOCHSECONDS of bash 5, or printf's, which costs a reading of the time zone.
+    # A failed write says nothing (standard error closed: cheaper than opening /dev/null).
+    if [[ -n ${EPOCHSECONDS-} ]]; then
+        builtin printf '\0+1 %s %s\0' "$EPOCHSECONDS" "$PWD" 2>&- >>"$1" || :
+    else
+        builtin printf '\0+1 %(%s)T %s\0' -1 "$PWD" 2>/dev/null >>"$1" || :
+    fi
 }
 
 # The directory this shell last recorded, by the functions or by the hook below; the one it
