@@ -1413,12 +1413,13 @@ hide-env DIRHOP_LEARN_CD; cd $env.C; dirhop hook; cd $env.D; dirhop hook; '"$jum
   run timeout 60 setsid "${SHELL_CMD[@]}" "$T/.learn"
 }
 
-# visits PATH: the visits of PATH that the memory file holds, summed over its records.
+# visits PATH: the visits of PATH that the memory file holds, summed over its records (+ appended,
+# = rewritten).
 visits() {
   local file=$XDG_STATE_HOME/dirhop/memory
   [ -f "$file" ] || { echo 0; return; }
   tr '\0' '\n' <"$file" | awk -v p="$1" '
-    match($0, /^\+?[0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { sub(/^\+/, ""); n += $1 }
+    match($0, /^[+=][0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { n += substr($1, 2) }
     END { print n + 0 }'
 }
 

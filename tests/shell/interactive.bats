@@ -626,12 +626,13 @@ tmux_select() {
 
 # ---- The memory learns every change of directory at the prompt ----
 
-# visits PATH: the visits of PATH that the memory file holds, summed over its records.
+# visits PATH: the visits of PATH that the memory file holds, summed over its records (+ appended,
+# = rewritten).
 visits() {
   local file=$XDG_STATE_HOME/dirhop/memory
   [ -f "$file" ] || { echo 0; return; }
   tr '\0' '\n' <"$file" | awk -v p="$1" '
-    match($0, /^\+?[0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { sub(/^\+/, ""); n += $1 }
+    match($0, /^[+=][0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { n += substr($1, 2) }
     END { print n + 0 }'
 }
 
