@@ -1478,6 +1478,42 @@ visits() {
   [ "$failed" -eq 0 ]
 }
 
+@test "memory: a record that could pass 4,000 bytes is not appended by the shell: the hook leaves it, a jump hands it to z_subprg" {
+  # A path of about 4,000 bytes (what cd takes stops at 4,095) in three-byte characters: about
+  # 1,350 characters, few enough to pass a count of characters.
+  local long=$HOME level code bytes
+  level=$(printf '€%.0s' $(seq 80))
+  while bytes=$(printf %s "$long" | wc -c) && ((bytes + 241 <= 4000)); do long=$long/$level; done
+  long=$long/$(printf '€%.0s' $(seq $(((4000 - bytes) / 3))))
+  mkdir -p "$long" "$HOME/short"
+  case $DIRHOP_TEST_SHELL in
+    bash) code='. "$FILE"; cd "$HOME/short"; _dirhop_hook; cd "$LONG"; _dirhop_hook; z "$LONG"; echo "done:$?"' ;;
+    zsh) code='. "$FILE"; cd "$HOME/short"; cd "$LONG"; z "$LONG"; echo "done:$?"' ;;
+    fish) code='source $FILE; cd $HOME/short; cd $LONG; z $LONG; echo "done:$status"' ;;
+    nu) code="source '$FILE'"'
+cd $"($env.HOME)/short"; dirhop hook; cd $env.LONG; dirhop hook; z $env.LONG; print "done:0"' ;;
+    tcsh) code='source $FILE
+cd $HOME/short
+cd $LONG:q
+echo "done:0"' ;;
+    xonsh) code='source $FILE
+cd $HOME/short
+cd $LONG
+print("done:0")' ;;
+    *) skip "$DIRHOP_TEST_SHELL appends no record itself" ;;
+  esac
+  printf '%s\n' "$code" >"$T/.long"
+  export DIRHOP_MEMORY=1 LONG=$long FILE LC_ALL=C.UTF-8
+  run timeout 60 setsid "${SHELL_CMD[@]}" "$T/.long"
+  [ "$status" -eq 0 ] && [ "$output" = "done:0" ] || { echo "status $status: $output"; return 1; }
+  # short: the first change, whose record makes the file; long: the jump's, by z_subprg, last.
+  local want=1
+  case $DIRHOP_TEST_SHELL in tcsh | xonsh) want=0 ;; esac
+  local got="short=$(visits "$HOME/short") long=$(visits "$long")"
+  [ "$got" = "short=1 long=$want" ] || { echo "$got"; tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory"; return 1; }
+  [ "$want" = 0 ] || [ "$(tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory" | sed -n 's/^+1 [0-9]* //p' | tail -n 1)" = "$long" ]
+}
+
 @test "memory: after a jump with full words, one word from elsewhere goes there among siblings" {
   case $DIRHOP_TEST_SHELL in
     bash | zsh | fish | nu) ;;
