@@ -114,7 +114,8 @@ for _dirhop_hooked in "${PROMPT_COMMAND[@]}" ''; do
 done
 if [[ -n $_dirhop_hooked ]]; then
     :
-elif [[ ${PROMPT_COMMAND@a} == *a* ]] && ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] >= 501)); then
+elif [[ -n ${PROMPT_COMMAND+set} && ${PROMPT_COMMAND@a} == *a* ]] &&
+    ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] >= 501)); then
     PROMPT_COMMAND+=(_dirhop_hook)
 else
     # shellcheck disable=SC2128,SC2178 # a string, or the first element, which bash 5.0 runs
