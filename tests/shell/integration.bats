@@ -1478,6 +1478,41 @@ visits() {
   [ "$failed" -eq 0 ]
 }
 
+@test "memory: the hook is added once beside the user's own, loaded twice (bash PROMPT_COMMAND string or array, zsh, tcsh)" {
+  mkdir -p "$HOME/a"
+  export DIRHOP_MEMORY=1 A=$HOME/a FILE
+  # bash runs a string of PROMPT_COMMAND whole, an array's elements one after the other.
+  local prompt='for c in "${PROMPT_COMMAND[@]}"; do eval "$c"; done'
+  local forms=() form code
+  case $DIRHOP_TEST_SHELL in
+    bash) forms=("PROMPT_COMMAND='echo user'" "PROMPT_COMMAND=('echo user' 'echo user2')") ;;
+    zsh) forms=("mine() { echo user; }; chpwd_functions=(mine)") ;;
+    tcsh) forms=("alias cwdcmd 'echo user'") ;;
+    *) skip "the hooks of $DIRHOP_TEST_SHELL hold no list of the user's" ;;
+  esac
+  for form in "${forms[@]}"; do
+    rm -rf "$T/.state"
+    case $DIRHOP_TEST_SHELL in
+      bash) code="set -eu; $form"'; . "$FILE"; . "$FILE"; cd "$A"; '"$prompt"'; cd "$A"; '"$prompt"'
+printf "%s\n" "${PROMPT_COMMAND[@]}" | grep -c _dirhop_hook' ;;
+      zsh) code="setopt err_exit no_unset; $form"'; . "$FILE"; . "$FILE"; cd "$A"; cd "$A"; print ${#${(M)chpwd_functions:#_dirhop_hook}}' ;;
+      tcsh) code="$form"'
+source $FILE
+source $FILE
+cd $A:q
+cd $A:q
+alias cwdcmd | grep -o _dirhop_hook | wc -l' ;;
+    esac
+    printf '%s\n' "$code" >"$T/.twice"
+    run timeout 60 setsid "${SHELL_CMD[@]}" "$T/.twice"
+    # The user's hook at each change (or prompt), then how often the list holds dirhop's.
+    local want=$'user\nuser\n1'
+    [[ $form != *user2* ]] || want=$'user\nuser2\nuser\nuser2\n1'
+    [ "$status" -eq 0 ] && [ "$output" = "$want" ] || { echo "[$form] status $status: $output"; return 1; }
+    [ "$(visits "$A")" = 1 ] || { echo "[$form]: $(visits "$A") visits"; return 1; }
+  done
+}
+
 @test "memory: a record that could pass 4,000 bytes is not appended by the shell: the hook leaves it, a jump hands it to z_subprg" {
   # A path of about 4,000 bytes (what cd takes stops at 4,095) in three-byte characters: about
   # 1,350 characters, few enough to pass a count of characters.
