@@ -48,11 +48,9 @@ def "dirhop off" [name: string]: nothing -> bool {
 }
 
 # The name of the user this shell runs as, as ls shows owners: the owner of its own process's
-# folder in /proc, else the user its process table gives.
+# folder in /proc, else (a system without /proc) the name USER gives.
 def "dirhop me" []: nothing -> string {
-    try { ls -lD $"/proc/($nu.pid)" | get 0.user | into string } catch {
-        try { ps -l | where pid == $nu.pid | get 0.user_id | into string } catch { "" }
-    }
+    try { ls -lD $"/proc/($nu.pid)" | get 0.user | into string } catch { $env.USER? | default "" | into string }
 }
 
 # This shell's own state, which no program gets (a record is no text for the environment): the
@@ -66,7 +64,8 @@ $env._DIRHOP = ($env._DIRHOP? | default { last: $env.PWD, made: false, me: (dirh
 # write could come in pieces, and another shell's record come between them).
 def "dirhop append" [file: string]: nothing -> bool {
     let entry = (try { ls -lD $file | get 0 } catch { null })
-    if $entry == null or $entry.type != "file" or ($entry.user | into string) != $env._DIRHOP.me or ($env.PWD | str length -b) > 3968 {
+    let me = $env._DIRHOP.me
+    if $entry == null or $entry.type != "file" or $me == "" or ($entry.user | into string) != $me or ($env.PWD | str length -b) > 3968 {
         return false
     }
     try { $"\u{0}+1 (date now | format date '%s') ($env.PWD)\u{0}" | save --append --raw $file }
