@@ -1,6 +1,7 @@
 #include "search/jump_memory.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -28,11 +29,12 @@ bool below(std::string_view path, std::string_view root, char separator, std::st
   return !rest.empty();
 }
 
-// Calls `take` with each record of `text`, its NUL included.
+// Calls `take` with each record of `text`: the record, its NUL and the byte after it where there
+// is one (nextRecord tells a record cut short by it).
 template <typename Take>
 void forEachRecord(std::string_view text, Take take) {
   for (std::size_t end; (end = text.find('\0')) != std::string_view::npos;) {
-    if (end > 0) take(text.substr(0, end + 1));
+    if (end > 0) take(text.substr(0, end + 2));
     text.remove_prefix(end + 1);
   }
 }
@@ -45,11 +47,11 @@ int rarity(char c) {
                                       : static_cast<int>(at);
 }
 
-// Calls `take` with each record of `text` (its NUL included) whose last name holds `word`
-// (lower-cased), as matchPosition tells. A memory of 10,000 directories is read on every jump:
-// instead of every record, only the places that hold the rarest byte of the word are looked at.
-template <typename Take>
-void forEachHolding(std::string_view text, std::string_view word, char separator, Take take) {
+}  // namespace
+
+void forEachHolding(std::string_view text, std::string_view word, char separator,
+                    const std::function<void(std::string_view record)>& take, std::size_t* looked) {
+  std::size_t steps = 0;
   std::size_t k = 0;
   for (std::size_t i = 1; i < word.size(); ++i) {
     if (rarity(word[i]) > rarity(word[k])) k = i;
@@ -57,25 +59,43 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
   const char lower = word[k];
   const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
   std::size_t nextLower = text.find(lower), nextUpper = text.find(upper);
+  // The record that holds the last hit: where it begins, its NUL and its last separator (npos when
+  // it has none). Each record is measured once, however many hits it holds: the work stays linear
+  // in the size of the text, whatever one record holds.
+  std::size_t begin = 0, end = 0, lastSeparator = std::string_view::npos;
+  bool measured = false;
   for (std::size_t from = 0;;) {
     if (nextLower < from) nextLower = text.find(lower, from);
     if (nextUpper < from) nextUpper = text.find(upper, from);
     std::size_t hit = std::min(nextLower, nextUpper);
-    if (hit == std::string_view::npos) return;
+    if (hit == std::string_view::npos) break;
     from = hit + 1;
-    if (hit < k || hit - k + word.size() > text.size()) continue;
+    ++steps;
+    if (!measured || hit > end) {
+      measured = true;
+      end = text.find('\0', hit);
+      if (end == std::string_view::npos) break;  // a write still arriving, or cut short
+      begin = text.rfind('\0', hit);
+      begin = begin == std::string_view::npos ? 0 : begin + 1;
+      std::string_view record = text.substr(begin, end - begin);
+      std::size_t separatorAt = record.rfind(separator);
+      lastSeparator = separatorAt == std::string_view::npos ? separatorAt : begin + separatorAt;
+      steps += end - begin;
+    }
+    if (hit < begin + k || hit - k + word.size() > end) continue;  // beyond the record
     std::size_t start = hit - k;
+    if (lastSeparator != std::string_view::npos && start <= lastSeparator) {
+      from = std::max(from, lastSeparator + 1);  // not in the last name
+      continue;
+    }
     if (matchPosition(word, text.substr(start, word.size())) != 1) continue;
-    std::size_t end = text.find('\0', start + word.size());
-    if (end == std::string_view::npos) return;  // a write still arriving, or cut short
-    std::string_view tail = text.substr(start, end - start);
-    if (tail.find(separator) != std::string_view::npos) continue;  // not in the last name
-    std::size_t begin = text.rfind('\0', start);
-    begin = begin == std::string_view::npos ? 0 : begin + 1;
-    take(text.substr(begin, end + 1 - begin));
+    take(text.substr(begin, std::min(end + 2, text.size()) - begin));
     from = end + 1;
   }
+  if (looked != nullptr) *looked = steps;
 }
+
+namespace {
 
 // Lists nothing: a look that tells whether a directory answers.
 class NoSink final : public ListingSink {

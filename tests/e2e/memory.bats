@@ -92,7 +92,7 @@ listed() { "$Z_SUBPRG" --memory list | cut -d' ' -f2-; }
   expect 1 "" "dirhop: DIRHOP_MEMORY='yes' is not a valid setting; use 0 or 1."
 }
 
-@test "the memory and its folder are the user's own, closed to others" {
+@test "the memory and its folder are the user's own, closed to others; nothing is made in another's home" {
   jump proj beta target
   [ "$(stat -c %a "$XDG_STATE_HOME/dirhop")" = 700 ]
   [ "$(stat -c %a "$MEM")" = 600 ]
@@ -102,23 +102,33 @@ listed() { "$Z_SUBPRG" --memory list | cut -d' ' -f2-; }
   expect 0 "$T/h/proj/" ""
   [ -f "$T/home/.local/state/dirhop/memory" ]
   [ "$(stat -c %a "$T/home/.local/state")" = 700 ]
+  # Root with another user's HOME (as after sudo -E): nothing made there, one note, the answer.
+  [ "$(id -u)" = 0 ] || skip "root with a user's HOME needs root"
+  mkdir -p "$T/user"
+  chown 65534 "$T/user"
+  HOME=$T/user run_cmd env DIRHOP_MEMORY=1 DIRHOP_OUTPUT=path "$Z_SUBPRG" ".h" proj
+  expect 0 "$T/h/proj/" "dirhop: the memory $T/user/.local/state/dirhop/memory cannot be written (DIRHOP_MEMORY=0 turns it off; man dirhop, FILES)"$'\n\r'
+  [ -z "$(ls -A "$T/user")" ]
 }
 
 # Damage of each kind: the live search's answer, exit 0, at most one note. Each row sets up the
 # memory in its own way ($1), then jumps with a word that the memory would answer otherwise.
 damaged() {
   local note="dirhop: the memory $MEM REASON (DIRHOP_MEMORY=0 turns it off; man dirhop, FILES)"$'\n\r'
-  REFUSED=${note/REASON/is not used: it is a link, another user\'s, open to others, unreadable or too large}
+  REFUSED=${note/REASON/is not used: it is a link, another user\'s, not a regular file, unreadable or too large}
   DAMAGED=${note/REASON/holds damaged records, which are passed over}
   UNWRITABLE=${note/REASON/cannot be written}
 }
 
-@test "damage of every kind: the live search's answer, exit 0, at most one note" {
+@test "damage and hostile memories of every kind: the live search's answer, exit 0, at most one note, no hang" {
   damaged
-  local row want
-  for row in cut garbage bad-record unreadable unwritable folder-unwritable others-file open-file open-folder link huge; do
+  local row want then now
+  now=$(date +%s)
+  for row in cut garbage bad-record unreadable unwritable folder-unwritable others-file open-file \
+    open-folder link huge fifo long-path huge-path nuls cut-by-full-disk; do
     rm -rf "$XDG_STATE_HOME"
     jump proj beta target # remembered: beta
+    then=:
     case $row in
     cut) truncate -s -3 "$MEM"; want="" ;;
     garbage) head -c 3000 /dev/urandom | tr -d '\0' >"$MEM"; printf '\0x\0=\0+1 2\0' >>"$MEM"; want='' ;;
@@ -127,15 +137,30 @@ damaged() {
     unwritable) printf '+1 1 /nowhere\0' >"$MEM"; chmod 400 "$MEM"; want=$UNWRITABLE ;;
     folder-unwritable) printf '+1 1 /nowhere\0' >"$MEM"; chmod 500 "$XDG_STATE_HOME/dirhop"; want="" ;;
     others-file) chown 65534 "$MEM"; want=$REFUSED ;;
-    open-file) chmod 644 "$MEM"; want=$REFUSED ;;
-    open-folder) chmod 755 "$XDG_STATE_HOME/dirhop"; want=$REFUSED ;;
+    # The user's own, open to others: closed, and used (the shells cannot tell a mode).
+    open-file) chmod 644 "$MEM"; : >"$MEM"; want=""; then='[ "$(stat -c %a "$MEM")" = 600 ]' ;;
+    open-folder) chmod 755 "$XDG_STATE_HOME/dirhop"; : >"$MEM"; want=""
+      then='[ "$(stat -c %a "$XDG_STATE_HOME/dirhop")" = 700 ] && [ "$(listed)" = "$T/h/proj/a/target" ]' ;;
     link) mv "$MEM" "$MEM.real"; ln -s memory.real "$MEM"; want=$REFUSED ;;
     huge) truncate -s 17M "$MEM"; want=$REFUSED ;;
+    # Nothing blocks on a FIFO: not the jump, not the shells' way to add a visit.
+    fifo) rm "$MEM"; mkfifo -m 600 "$MEM"; want=$REFUSED
+      then='timeout 10 "$Z_SUBPRG" --memory add "$T/h" || [ $? = 1 ]' ;;
+    # A record longer than a path may be, one path of 2 MiB that holds the last word everywhere
+    # but in its last name, 16 MiB of empty records: passed over, in work linear in the file.
+    long-path) printf '\0+1 %s /%s/targ\0' "$now" "$(head -c 5000 /dev/zero | tr '\0' a)" >"$MEM"; want=$DAMAGED ;;
+    huge-path) { printf '\0+1 %s ' "$now"; yes /targ | head -c 2M | tr -d '\n'; printf '/x\0'; } >"$MEM"; want="" ;;
+    nuls) head -c 16M /dev/zero >"$MEM"; want="" ;;
+    # A visit cut short by a full disk, then the next one: the cut path is never a visit.
+    cut-by-full-disk) printf '\0+9 %s %s' "$now" "$T/h/proj/a/targ" >"$MEM"
+      printf '\0+1 %s %s\0' "$now" "$T/h/work/target-x" >>"$MEM"; want=$DAMAGED
+      then='! listed | grep -qx "$T/h/proj/a/targ" && listed | grep -qx "$T/h/work/target-x"' ;;
     esac
-    run_cmd unprivileged env DIRHOP_MEMORY=1 DIRHOP_INTERACTIVE=1 DIRHOP_OUTPUT=path \
+    run_cmd unprivileged timeout 20 env DIRHOP_MEMORY=1 DIRHOP_INTERACTIVE=1 DIRHOP_OUTPUT=path \
       DIRHOP_DRIVE_H="$T/h" "$Z_SUBPRG" h: proj a targ
     echo "row $row"
     expect 0 "$T/h/proj/a/target/" "$want"
+    eval "$then"
     chmod -R u+rwx "$XDG_STATE_HOME"
   done
 }

@@ -126,7 +126,7 @@ TEST(MemoryRecordTest, WeighsVisitsByHowLongAgoTheLastWas) {
 
 TEST(MemoryRecordTest, RecordsOfOnePathAddUpAndTheLatestTimeStands) {
   std::string text = visit("/a", 100, 2) + appendedVisit(kNow - 5, "/b") +
-                     appendedVisit(kNow, "/a") + "+1  /b\0"s + "garbage"s + "\0"s;
+                     appendedVisit(kNow, "/a") + "\0+1  /b\0"s + "\0garbage\0"s;
   bool damaged = false;
   std::vector<Remembered> entries = rememberedIn(text, kNow - 1, damaged);
   EXPECT_TRUE(damaged);
