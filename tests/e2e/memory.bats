@@ -222,6 +222,40 @@ damaged() {
   done
 }
 
+@test "hostile imports: NULs, long lines, paths that are not plain, control bytes, an endless input" {
+  local row input note list long
+  long=/$(head -c 5000 /dev/zero | tr '\0' p)
+  for row in nul long-line not-plain control-bytes endless; do
+    rm -rf "$XDG_STATE_HOME"
+    note='dirhop: 1 directories imported; 1 lines passed over (not SCORE /PATH).'
+    case $row in
+    # A NUL inside a line would make a record of its own: the whole line is passed over.
+    nul) input=$(printf '5 /home/u/proj\\0+4000000000 99999999999 /home/u/other/src\\n3 /kept\\n')
+      list=/kept ;;
+    long-line) input="5 $long\n3 /kept\n"; list=/kept ;;
+    not-plain) input='5 /a/../b\n4 //q\n3 /r/./s/\n2 relative\n'; list=$'/b\n/q\n/r/s'
+      note='dirhop: 3 directories imported; 1 lines passed over (not SCORE /PATH).' ;;
+    # Stored byte for byte; listed as the screen shows it, one line each.
+    control-bytes) input='5 /e\033[31m\n'; list=$'/e?[31m\n/n?l'
+      note='dirhop: 1 directories imported; 0 lines passed over (not SCORE /PATH).' ;;
+    endless) input=endless list=''
+      note='dirhop: the input of --memory import is larger than 16 MiB; nothing imported.' ;;
+    esac
+    echo "row $row"
+    if [ "$row" = endless ]; then
+      run_cmd timeout 20 sh -c "yes '5 /y' | '$Z_SUBPRG' --memory import"
+      expect 1 "" "$note"
+    else
+      # shellcheck disable=SC2059 # the rows' escapes are printf's
+      run_cmd sh -c "printf '$input' | '$Z_SUBPRG' --memory import"
+      expect 0 "" "$note"
+      [ "$row" != control-bytes ] || "$Z_SUBPRG" --memory add $'/n\nl'
+    fi
+    run listed
+    [ "$output" = "$list" ]
+  done
+}
+
 @test "eight shells jumping 500 times each at once lose no visit" {
   mkdir -p w/{1..8}/target
   # Under the address sanitizer its leak check would end each of the 4,000 runs with a scan of the
