@@ -276,3 +276,37 @@ damaged() {
     [[ $output == *"2000.00 $T/w/$i/target"* ]]
   done
 }
+
+# Shells that append visits without the lock, each with the functions' own append line, beside
+# loops of rewrites; $1 visits a shell. Every visit kept, no path that nobody visited.
+shells_beside_rewrites() {
+  local visits=$1 shells=4 i
+  mkdir -p "$T/w/0" "$T/stop"
+  for i in $(seq "$shells"); do mkdir -p "$T/w/$i-$(head -c 200 /dev/zero | tr '\0' x)"; done
+  "$Z_SUBPRG" --memory add "$T/w/0" # the file is there: the shells append themselves
+  for _ in 1 2; do
+    (while [ -e "$T/stop" ]; do printf '' | "$Z_SUBPRG" --memory import 2>/dev/null; done) &
+  done
+  local pids=()
+  for i in $(seq "$shells"); do
+    # shellcheck disable=SC2016 # expanded by the shell that runs it
+    bash -c '. "$1/shell/dirhop.bash" && cd "$2"-* && for ((n = 0; n < $3; n++)); do _dirhop_remember; done' \
+      _ "$BATS_TEST_DIRNAME/../.." "$T/w/$i" "$visits" &
+    pids+=($!)
+  done
+  wait "${pids[@]}"
+  rmdir "$T/stop"
+  wait
+  printf '' | "$Z_SUBPRG" --memory import 2>/dev/null
+  run "$Z_SUBPRG" --memory list
+  [ "${#lines[@]}" = $((shells + 1)) ] || { printf '%s\n' "${lines[@]}" | cut -c1-80; return 1; }
+  for i in $(seq "$shells"); do
+    [[ $output == *"$((4 * visits)).00 $T/w/$i-x"* ]] || { echo "shell $i: $output" | cut -c1-200; return 1; }
+  done
+}
+
+@test "shells appending without the lock beside loops of rewrites: every visit kept, no phantom" {
+  export DIRHOP_MEMORY=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  shells_beside_rewrites "${STRESS_VISITS:-400}"
+}
+
