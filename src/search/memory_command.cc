@@ -121,6 +121,7 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
   bool done = file.rewrite([&](std::string_view text) {
     bool damaged = false;
     std::string all(text);
+    all += '\0';  // a visit appended last stays whole: its NUL is followed by a NUL
     all += records;
     return compactedMemory(rememberedIn(all, now, damaged), now);
   });

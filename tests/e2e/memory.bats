@@ -233,8 +233,9 @@ damaged() {
     note='dirhop: 1 directories imported; 1 lines passed over (not SCORE /PATH).'
     case $row in
     # A NUL inside a line would make a record of its own: the whole line is passed over.
+    # (After a visit appended last, which the import keeps.)
     nul) input=$(printf '5 /home/u/proj\\0+4000000000 99999999999 /home/u/other/src\\n3 /kept\\n')
-      list=/kept ;;
+      "$Z_SUBPRG" --memory add /before; list=$'/kept\n/before' ;;
     long-line) input="5 $long\n3 /kept\n"; list=/kept ;;
     not-plain) input='5 /a/../b\n4 //q\n3 /r/./s/\n2 relative\n'; list=$'/b\n/q\n/r/s'
       note='dirhop: 3 directories imported; 1 lines passed over (not SCORE /PATH).' ;;
