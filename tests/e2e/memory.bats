@@ -122,13 +122,14 @@ damaged() {
 
 @test "damage and hostile memories of every kind: the live search's answer, exit 0, at most one note, no hang" {
   damaged
-  local row want then now
+  local row want after now
   now=$(date +%s)
   for row in cut garbage bad-record unreadable unwritable folder-unwritable others-file open-file \
     open-folder link huge fifo long-path huge-path nuls cut-by-full-disk; do
     rm -rf "$XDG_STATE_HOME"
     jump proj beta target # remembered: beta
-    then=:
+    after=: # a check of the row's own, once the jump is done
+    # shellcheck disable=SC2016 # the checks expand when they run
     case $row in
     cut) truncate -s -3 "$MEM"; want="" ;;
     garbage) head -c 3000 /dev/urandom | tr -d '\0' >"$MEM"; printf '\0x\0=\0+1 2\0' >>"$MEM"; want='' ;;
@@ -138,14 +139,14 @@ damaged() {
     folder-unwritable) printf '+1 1 /nowhere\0' >"$MEM"; chmod 500 "$XDG_STATE_HOME/dirhop"; want="" ;;
     others-file) chown 65534 "$MEM"; want=$REFUSED ;;
     # The user's own, open to others: closed, and used (the shells cannot tell a mode).
-    open-file) chmod 644 "$MEM"; : >"$MEM"; want=""; then='[ "$(stat -c %a "$MEM")" = 600 ]' ;;
+    open-file) chmod 644 "$MEM"; : >"$MEM"; want=""; after='[ "$(stat -c %a "$MEM")" = 600 ]' ;;
     open-folder) chmod 755 "$XDG_STATE_HOME/dirhop"; : >"$MEM"; want=""
-      then='[ "$(stat -c %a "$XDG_STATE_HOME/dirhop")" = 700 ] && [ "$(listed)" = "$T/h/proj/a/target" ]' ;;
+      after='[ "$(stat -c %a "$XDG_STATE_HOME/dirhop")" = 700 ] && [ "$(listed)" = "$T/h/proj/a/target" ]' ;;
     link) mv "$MEM" "$MEM.real"; ln -s memory.real "$MEM"; want=$REFUSED ;;
     huge) truncate -s 17M "$MEM"; want=$REFUSED ;;
     # Nothing blocks on a FIFO: not the jump, not the shells' way to add a visit.
     fifo) rm "$MEM"; mkfifo -m 600 "$MEM"; want=$REFUSED
-      then='timeout 10 "$Z_SUBPRG" --memory add "$T/h" || [ $? = 1 ]' ;;
+      after='timeout 10 "$Z_SUBPRG" --memory add "$T/h" || [ $? = 1 ]' ;;
     # A record longer than a path may be, one path of 2 MiB that holds the last word everywhere
     # but in its last name, 16 MiB of empty records: passed over, in work linear in the file.
     long-path) printf '\0+1 %s /%s/targ\0' "$now" "$(head -c 5000 /dev/zero | tr '\0' a)" >"$MEM"; want=$DAMAGED ;;
@@ -154,13 +155,13 @@ damaged() {
     # A visit cut short by a full disk, then the next one: the cut path is never a visit.
     cut-by-full-disk) printf '\0+9 %s %s' "$now" "$T/h/proj/a/targ" >"$MEM"
       printf '\0+1 %s %s\0' "$now" "$T/h/work/target-x" >>"$MEM"; want=$DAMAGED
-      then='! listed | grep -qx "$T/h/proj/a/targ" && listed | grep -qx "$T/h/work/target-x"' ;;
+      after='! listed | grep -qx "$T/h/proj/a/targ" && listed | grep -qx "$T/h/work/target-x"' ;;
     esac
     run_cmd unprivileged timeout 20 env DIRHOP_MEMORY=1 DIRHOP_INTERACTIVE=1 DIRHOP_OUTPUT=path \
       DIRHOP_DRIVE_H="$T/h" "$Z_SUBPRG" h: proj a targ
     echo "row $row"
     expect 0 "$T/h/proj/a/target/" "$want"
-    eval "$then"
+    eval "$after"
     chmod -R u+rwx "$XDG_STATE_HOME"
   done
 }
