@@ -46,14 +46,14 @@ void removeLeftovers(int dir) {
   closedir(folder);
 }
 
-// Waits, at most kMemoryWritersWait, until no other process holds the file `fd` open. After a
+// Waits, at most `wait`, until no other process holds the file `fd` open. After a
 // rewrite's rename the file has no name, so none opens it anew; a shell that opened it before
 // writes its visit there still. Linux grants a lease for writing only while no other process
 // holds the file open: held for no time, it tells that they are done. Where no lease is granted
 // (another system, a file system without leases), the records are copied over at once.
-void awaitOtherWriters(int fd) {
+void awaitOtherWriters(int fd, std::chrono::milliseconds wait) {
 #ifdef F_SETLEASE
-  const auto until = std::chrono::steady_clock::now() + kMemoryWritersWait;
+  const auto until = std::chrono::steady_clock::now() + wait;
   for (;;) {
     if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
       fcntl(fd, F_SETLEASE, F_UNLCK);
@@ -64,6 +64,7 @@ void awaitOtherWriters(int fd) {
   }
 #else
   (void)fd;
+  (void)wait;
 #endif
 }
 
@@ -185,7 +186,7 @@ bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view t
     flock(fd, LOCK_UN);
     // A shell appends without the lock: what went to the old file after the read goes on, once
     // every shell that opened it before the rename has written and let go of it.
-    awaitOtherWriters(fd);
+    awaitOtherWriters(fd, writersWait_);
     std::string late;
     if (lseek(fd, static_cast<off_t>(whole), SEEK_SET) >= 0) late = readAll(fd, kMostBytes);
     // After a NUL of its own: a shell's visit may have gone in first, and a record whose NUL is

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/limits.h"
 #include "platform/memory_file.h"
 
 namespace dirhop {
@@ -26,7 +27,11 @@ class PosixMemoryFile final : public MemoryFile {
   // program wrote.
   static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
 
-  explicit PosixMemoryFile(std::string folder) : folder_(std::move(folder)) {}
+  // `writersWait`: how long a rewrite waits for the shells that hold the old file open after its
+  // rename (kMemoryWritersWait; the tests set their own).
+  explicit PosixMemoryFile(std::string folder,
+                           std::chrono::milliseconds writersWait = kMemoryWritersWait)
+      : folder_(std::move(folder)), writersWait_(writersWait) {}
   ~PosixMemoryFile() override { unmap(); }
   PosixMemoryFile(const PosixMemoryFile&) = delete;
   PosixMemoryFile& operator=(const PosixMemoryFile&) = delete;
@@ -51,6 +56,7 @@ class PosixMemoryFile final : public MemoryFile {
   void unmap();
 
   std::string folder_;
+  std::chrono::milliseconds writersWait_;
   void* mapped_ = nullptr;
   std::size_t mappedSize_ = 0;
 };

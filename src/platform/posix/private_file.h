@@ -14,8 +14,8 @@ namespace dirhop {
 // The folder `folder` (a full path), opened for openat; created with 0700 when `create` and it is
 // missing (its missing parents too, with 0700), but only inside folders of the user's own or
 // shared ones with the sticky bit (as /tmp): never inside another user's home. -1 with errno:
-// ENOENT when it is missing, EPERM when it is there but not the user's own or open to others,
-// others as the system tells.
+// ENOENT when it is missing, EPERM when it is there but not the user's own (or its open mode
+// could not be closed), others as the system tells.
 int openPrivateFolder(const std::string& folder, bool create);
 
 // The file `name` in the folder `dir` (from openPrivateFolder), opened with `flags` (O_CREAT
