@@ -109,6 +109,12 @@ listed() { "$Z_SUBPRG" --memory list | cut -d' ' -f2-; }
   HOME=$T/user run_cmd env DIRHOP_MEMORY=1 DIRHOP_OUTPUT=path "$Z_SUBPRG" ".h" proj
   expect 0 "$T/h/proj/" "dirhop: the memory $T/user/.local/state/dirhop/memory cannot be written (DIRHOP_MEMORY=0 turns it off; man dirhop, FILES)"$'\n\r'
   [ -z "$(ls -A "$T/user")" ]
+  # In a shared folder with the sticky bit (as /tmp), another's, the folders are made.
+  mkdir -m 1777 "$T/shared"
+  chown 65534 "$T/shared"
+  XDG_STATE_HOME=$T/shared/state run_cmd env DIRHOP_MEMORY=1 DIRHOP_OUTPUT=path "$Z_SUBPRG" ".h" proj
+  expect 0 "$T/h/proj/" ""
+  [ -f "$T/shared/state/dirhop/memory" ]
 }
 
 # Damage of each kind: the live search's answer, exit 0, at most one note. Each row sets up the
