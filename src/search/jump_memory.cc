@@ -71,6 +71,9 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
     if (hit == std::string_view::npos) break;
     from = hit + 1;
     ++steps;
+    if (hit < k || hit - k + word.size() > text.size()) continue;
+    std::size_t start = hit - k;
+    if (matchPosition(word, text.substr(start, word.size())) != 1) continue;
     if (!measured || hit > end) {
       measured = true;
       end = text.find('\0', hit);
@@ -82,13 +85,11 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
       lastSeparator = separatorAt == std::string_view::npos ? separatorAt : begin + separatorAt;
       steps += end - begin;
     }
-    if (hit < begin + k || hit - k + word.size() > end) continue;  // beyond the record
-    std::size_t start = hit - k;
+    if (start < begin || start + word.size() > end) continue;  // across the record's ends
     if (lastSeparator != std::string_view::npos && start <= lastSeparator) {
       from = std::max(from, lastSeparator + 1);  // not in the last name
       continue;
     }
-    if (matchPosition(word, text.substr(start, word.size())) != 1) continue;
     take(text.substr(begin, std::min(end + 2, text.size()) - begin));
     from = end + 1;
   }
