@@ -317,6 +317,13 @@ shells_beside_rewrites() {
 }
 
 @test "shells appending without the lock beside loops of rewrites: every visit kept, no phantom" {
+  # A rewrite tells that the shells are done through a lease (Linux); where the file system grants
+  # none, it cannot wait for them.
+  if command -v python3 >/dev/null && ! python3 -c 'import fcntl, os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_CREAT, 0o600)
+fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_RDLCK)' "$T/lease" 2>/dev/null; then
+    skip "this file system grants no lease: a rewrite cannot tell when the shells are done"
+  fi
   export DIRHOP_MEMORY=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   shells_beside_rewrites "${STRESS_VISITS:-400}"
 }
