@@ -59,10 +59,10 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
   const char lower = word[k];
   const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
   std::size_t nextLower = text.find(lower), nextUpper = text.find(upper);
-  // The record that holds the last hit: where it begins, its NUL and its last separator (npos when
-  // it has none). Each record is measured once, however many hits it holds: the work stays linear
-  // in the size of the text, whatever one record holds.
-  std::size_t begin = 0, end = 0, lastSeparator = std::string_view::npos;
+  // The rest of the record that holds the last match, measured once however many matches it
+  // holds, so that the work stays linear in the size of the text whatever one record holds: from
+  // `measuredFrom` to its NUL at `end`, and the last separator there (npos when there is none).
+  std::size_t measuredFrom = 0, end = 0, lastSeparator = std::string_view::npos;
   bool measured = false;
   for (std::size_t from = 0;;) {
     if (nextLower < from) nextLower = text.find(lower, from);
@@ -73,23 +73,29 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
     ++steps;
     if (hit < k || hit - k + word.size() > text.size()) continue;
     std::size_t start = hit - k;
-    if (matchPosition(word, text.substr(start, word.size())) != 1) continue;
+    std::string_view matched = text.substr(start, word.size());
+    if (matchPosition(word, matched) != 1 || matched.find('\0') != std::string_view::npos) continue;
     if (!measured || hit > end) {
       measured = true;
+      measuredFrom = hit;
       end = text.find('\0', hit);
       if (end == std::string_view::npos) break;  // a write still arriving, or cut short
-      begin = text.rfind('\0', hit);
-      begin = begin == std::string_view::npos ? 0 : begin + 1;
-      std::string_view record = text.substr(begin, end - begin);
-      std::size_t separatorAt = record.rfind(separator);
-      lastSeparator = separatorAt == std::string_view::npos ? separatorAt : begin + separatorAt;
-      steps += end - begin;
+      std::size_t separatorAt = text.substr(hit, end - hit).rfind(separator);
+      lastSeparator = separatorAt == std::string_view::npos ? separatorAt : hit + separatorAt;
+      steps += end - hit;
     }
-    if (start < begin || start + word.size() > end) continue;  // across the record's ends
+    // In the last name: no separator after the match's start, in the part measured or before it.
     if (lastSeparator != std::string_view::npos && start <= lastSeparator) {
-      from = std::max(from, lastSeparator + 1);  // not in the last name
+      from = std::max(from, lastSeparator + 1);
       continue;
     }
+    if (start < measuredFrom &&
+        text.substr(start, measuredFrom - start).find(separator) != std::string_view::npos) {
+      continue;
+    }
+    std::size_t begin = text.rfind('\0', start);
+    begin = begin == std::string_view::npos ? 0 : begin + 1;
+    steps += start - begin;
     take(text.substr(begin, std::min(end + 2, text.size()) - begin));
     from = end + 1;
   }
