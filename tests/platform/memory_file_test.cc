@@ -76,7 +76,15 @@ TEST_F(PosixMemoryFileTest, AVisitThatARewriteMeetsHalfwayGoesOverWholeOnceItsSh
       return compactedMemory(rememberedIn(whole, 0, damaged), 10);
     });
   });
-  while (inode() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // (Not a bound on time: only a rewrite that never renames ends the wait, as a failure.)
+  for (int waited = 0; inode() == before && waited < 20'000; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (inode() == before) {
+    close(shell);
+    rewrite.join();
+    FAIL() << "the rewrite did not rename";
+  }
   // Renamed over: the rest of the visit, and one more, to the file that has no name now.
   ASSERT_EQ(write(shell, "lf\0\0+1 6 /late\0", 15), 15);
   close(shell);
