@@ -33,7 +33,11 @@ int listMemory(MemoryFile& file, Console& console) {
   std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
   const std::int64_t now = file.now();
   rankRemembered(entries, now);
-  for (const Remembered& entry : entries) console.out(listedEntry(entry, now, '\n'));
+  // Control bytes as the screen shows them, so that a path ends no line.
+  for (Remembered& entry : entries) {
+    entry.path = shownOnScreen(entry.path);
+    console.out(listedEntry(entry, now, '\n'));
+  }
   if (!console.flushOutput()) {
     console.screen(msg::kOutputFailed);
     return 1;
@@ -41,8 +45,8 @@ int listMemory(MemoryFile& file, Console& console) {
   return 0;
 }
 
-int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+int forgetDirectory(MemoryFile& file, std::string_view given, Console& console) {
+  const std::string path = plainPath(given);
   bool held = false;
   const std::int64_t now = file.now();
   bool done = file.rewrite([&](std::string_view text) {
@@ -56,7 +60,7 @@ int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
                              "PATH", shownOnScreen(file.where())));
     return 1;
   }
-  if (!held) console.screen(withValue(msg::kNotRemembered, "PATH", shownOnScreen(path)));
+  if (!held) console.screen(withValue(msg::kNotRemembered, "PATH", shownOnScreen(given)));
   return held ? 0 : 1;
 }
 
@@ -85,8 +89,14 @@ bool readScore(std::string_view& line, double& score) {
 }
 
 // Lines "SCORE PATH" (blanks before and between), a score of 0.5 or more counting as that many
-// visits, rounded, made now.
+// visits, rounded, made now. A line whose path is not a full one, holds a NUL or is longer than a
+// path may be is passed over; paths are kept plain (plainPath). An input beyond kMostImportBytes
+// is refused whole: one that never ends is cut there.
 int importScores(MemoryFile& file, std::string_view input, Console& console) {
+  if (input.size() > kMostImportBytes) {
+    console.screen(msg::kImportTooLarge);
+    return 1;
+  }
   const std::int64_t now = file.now();
   std::string records;
   long taken = 0, passed = 0;
@@ -100,18 +110,21 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
     line.remove_prefix(start);
     double score = 0;
     bool numbered = readScore(line, score);
-    std::size_t path = line.find_first_not_of(" \t");
-    if (!numbered || path == 0 || path == std::string_view::npos || line[path] != '/' ||
-        !(score >= 0.5 && score < 4e9)) {
+    std::size_t at = line.find_first_not_of(" \t");
+    std::string path = numbered && at != 0 && at != std::string_view::npos
+                           ? plainPath(line.substr(at))
+                           : std::string();
+    if (path.empty() || !(score >= 0.5 && score < 4e9)) {
       ++passed;
       continue;
     }
-    records += memoryRecord('+', static_cast<std::uint32_t>(score + 0.5), now, line.substr(path));
+    records += memoryRecord('=', static_cast<std::uint32_t>(score + 0.5), now, path);
     ++taken;
   }
   bool done = file.rewrite([&](std::string_view text) {
     bool damaged = false;
     std::string all(text);
+    all += '\0';  // a visit appended last stays whole: its NUL is followed by a NUL
     all += records;
     return compactedMemory(rememberedIn(all, now, damaged), now);
   });
@@ -144,7 +157,8 @@ int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
   if (what == "forget") return forgetDirectory(*file, argv[3], console);
   if (what == "import") return importScores(*file, input(), console);
   // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
-  return file->append(appendedVisit(file->now(), argv[3])) ? 0 : 1;
+  const std::string path = plainPath(argv[3]);
+  return !path.empty() && file->append(appendedVisit(file->now(), path)) ? 0 : 1;
 }
 
 }  // namespace dirhop

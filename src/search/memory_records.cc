@@ -9,28 +9,36 @@
 
 namespace dirhop {
 
+bool appendedKind(char kind) { return kind == '+'; }
+
 RecordRead nextRecord(std::string_view& text, MemoryRecord& record) {
-  std::size_t end = text.find('\0');
-  if (end == std::string_view::npos) {
-    text = {};
-    return RecordRead::kEnd;
-  }
-  std::string_view rest = text.substr(0, end);
-  text.remove_prefix(end + 1);
-  if (rest.empty() || rest[0] == '#') return nextRecord(text, record);  // a header, or empty
-  if (rest[0] != '+' && rest[0] != '=') return RecordRead::kDamaged;
-  record.kind = rest[0];
-  rest.remove_prefix(1);
-  if (!numberThenBlank(rest, record.count) || record.count == 0) return RecordRead::kDamaged;
-  record.timed = !rest.empty() && rest[0] != ' ';
-  if (record.timed) {
-    if (!numberThenBlank(rest, record.time)) return RecordRead::kDamaged;
-  } else if (!rest.empty()) {
+  for (;;) {
+    std::size_t end = text.find('\0');
+    if (end == std::string_view::npos) {
+      text = {};
+      return RecordRead::kEnd;
+    }
+    std::string_view rest = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (rest.empty() || rest[0] == '#') continue;  // a header, or empty
+    if (rest.size() > kMostRecordBytes) return RecordRead::kDamaged;
+    // An appended record whose NUL is followed by anything but the next one's leading NUL was cut
+    // short (a full disk): that NUL is the next record's, and the path is cut.
+    if (appendedKind(rest[0]) && !text.empty() && text[0] != '\0') return RecordRead::kDamaged;
+    if (rest[0] != '+' && rest[0] != '=') return RecordRead::kDamaged;
+    record.kind = rest[0];
     rest.remove_prefix(1);
+    if (!numberThenBlank(rest, record.count) || record.count == 0) return RecordRead::kDamaged;
+    record.timed = !rest.empty() && rest[0] != ' ';
+    if (record.timed) {
+      if (!numberThenBlank(rest, record.time)) return RecordRead::kDamaged;
+    } else if (!rest.empty()) {
+      rest.remove_prefix(1);
+    }
+    if (rest.empty() || rest.size() >= kMostPathBytes) return RecordRead::kDamaged;
+    record.path = rest;
+    return RecordRead::kRecord;
   }
-  if (rest.empty()) return RecordRead::kDamaged;
-  record.path = rest;
-  return RecordRead::kRecord;
 }
 
 std::string memoryRecord(char kind, std::uint32_t count, std::int64_t time, std::string_view path) {
@@ -95,6 +103,25 @@ std::string listedEntry(const Remembered& entry, std::int64_t now, char end) {
   line += entry.path;
   line += end;
   return line;
+}
+
+std::string plainPath(std::string_view path) {
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos) return "";
+  std::string plain;
+  while (!path.empty()) {
+    std::size_t end = std::min(path.find('/'), path.size());
+    std::string_view name = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      plain.resize(plain.rfind('/') == std::string::npos ? 0 : plain.rfind('/'));
+      continue;
+    }
+    plain += '/';
+    plain += name;
+  }
+  if (plain.empty()) plain = "/";
+  return plain.size() < kMostPathBytes ? plain : "";
 }
 
 std::size_t summedSize(std::string_view text) {
