@@ -210,7 +210,7 @@ damaged() {
   expect 1 "" "dirhop: $T/h/proj/beta/target is not remembered."
   # What a rewrite ended before its rename left (killed, the machine down) goes with the next one.
   printf 'half a rewrite' >"$XDG_STATE_HOME/dirhop/memory.new99999"
-  # Another jumper's list: "SCORE PATH", scores with decimals, aligned with blanks.
+  # A list of "SCORE PATH", scores with decimals, aligned with blanks.
   run_cmd sh -c "printf '  12.5 %s\n   3.0 %s\n   0.2 /too/rare\nnot a line\n 9 relative/path\n' \
     '$T/h/proj/a/target' '$T/h/work/target-x' | '$Z_SUBPRG' --memory import"
   expect 0 "" 'dirhop: 2 directories imported; 3 lines passed over (not SCORE /PATH).'
