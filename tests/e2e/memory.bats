@@ -328,3 +328,33 @@ fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_RDLCK)' "$T/lease" 2>/dev/null; then
   shells_beside_rewrites "${STRESS_VISITS:-400}"
 }
 
+
+@test "a remembered directory away for a moment is passed over and still remembered once back; a gone one is forgotten" {
+  mkdir -p h/mnt/disk/photos h/proj/photos
+  for _ in 1 2 3 4; do
+    jump mnt disk photos
+    expect 0 "$T/h/mnt/disk/photos/" ""
+  done
+  # The drive away (its mount point empty for a moment): the live search answers; kept.
+  mv h/mnt/disk h/mnt/away
+  jump photos
+  expect 0 "$T/h/proj/photos/" ""
+  mv h/mnt/away h/mnt/disk
+  jump photos
+  expect 0 "$T/h/mnt/disk/photos/" ""
+  # No permission for a moment: kept (not for root, who enters anyway).
+  if [ "$(id -u)" != 0 ]; then
+    chmod 000 h/mnt/disk/photos
+    jump photos
+    chmod 755 h/mnt/disk/photos
+    expect 0 "$T/h/proj/photos/" ""
+    jump photos
+    expect 0 "$T/h/mnt/disk/photos/" ""
+  fi
+  # Gone from a directory that is there: forgotten.
+  rmdir h/mnt/disk/photos
+  jump photos
+  expect 0 "$T/h/proj/photos/" ""
+  run listed
+  [[ $output != *"$T/h/mnt/disk/photos"* ]]
+}
