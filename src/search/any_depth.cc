@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/file_system.h"
 #include "search/globstar.h"
@@ -12,8 +13,10 @@ namespace dirhop {
 namespace {
 
 // One directory the walk found, with what orders it. The walk finds them by place, then depth,
-// then rank: only the closeness of the last name is left to sort.
+// then rank: what is left to sort is whether it lies in a hidden directory, then the closeness of
+// its last name.
 struct Found {
+  bool hidden;
   int closeness;
   char drive;
   std::string path;
@@ -27,13 +30,16 @@ struct Start {
 };
 
 // Keeps what the walk finds. With the first match asked for, the walk ends at the first whose
-// last name is the last word itself: nothing found later can come before it.
+// last name is the last word itself: nothing found later can come before it. A hidden one ends
+// only the walk of hidden directories, which comes after every visible one.
 class Collector final : public ResultSink {
  public:
   Collector(const SearchState& s, char separator, std::vector<Found>& found)
       : s_(s), separator_(separator), word_(s.query.abbrevs.back()), found_(found) {}
 
-  bool take(const SearchResult& result) override {
+  bool take(const SearchResult& result) override { return keep(result, false); }
+
+  bool keep(const SearchResult& result, bool hidden) {
     std::string_view path = result.candidate.path();
     std::size_t cut = path.rfind(separator_);
     std::string_view listed = cut == std::string_view::npos ? path : path.substr(cut + 1);
@@ -41,15 +47,23 @@ class Collector final : public ResultSink {
     lowerCase(name_);
     int close = closeness(word_, name_);
     bytes_ += path.size() + sizeof(Found);
-    found_.push_back({close, result.drive, std::string(path)});
+    found_.push_back({hidden, close, result.drive, std::string(path)});
+    if (hidden) {
+      ++hiddenFound;
+    } else {
+      ++visibleFound;
+    }
     if (bytes_ > kMostSpanBytes) {
       full = true;
       return false;
     }
-    return s_.everyMatch || close > 0;
+    return s_.everyMatch || close > 0 || (hidden && !hiddenWalk);
   }
 
-  bool full = false;  // no more room: the walk ends as when its budget is spent
+  bool full = false;        // no more room: the walk ends as when its budget is spent
+  bool hiddenWalk = false;  // the hidden directories are being walked
+  long visibleFound = 0;
+  long hiddenFound = 0;
 
  private:
   const SearchState& s_;
@@ -58,6 +72,16 @@ class Collector final : public ResultSink {
   std::vector<Found>& found_;
   std::string name_;
   std::size_t bytes_ = 0;
+};
+
+// What lies in a hidden directory, or is one, for the collector.
+class HiddenCollector final : public ResultSink {
+ public:
+  explicit HiddenCollector(Collector& collector) : collector_(collector) {}
+  bool take(const SearchResult& result) override { return collector_.keep(result, true); }
+
+ private:
+  Collector& collector_;
 };
 
 // The places to walk, in order.
@@ -69,20 +93,39 @@ std::vector<Start> startsOf(const SearchState& s, FileSystem& fs, std::string_vi
     return starts;
   }
   // Below the current directory first, where it lies inside the first drive: what a person
-  // standing in a project means is in that project. A system that names drives by a line has no
-  // common root to tell it by.
-  if (!currentDir.empty() && !fs.traits().hasDriveLine && !s.query.driveList.empty() &&
-      fs.selectDrive(s.query.driveList[0])) {
+  // standing in a project means is in that project. Without a drive named, the drive is the
+  // current one, which holds it. A system that names drives by a line has no common root to
+  // tell it by.
+  std::string current = separator + std::string(currentDir);
+  if (currentDir.empty()) {
+    // At the root: nothing lies below it but the drive itself.
+  } else if (s.query.driveList.empty()) {
+    starts.push_back({0, current});
+  } else if (!fs.traits().hasDriveLine && fs.selectDrive(s.query.driveList[0])) {
     std::string root = fs.fullPath("");
-    std::string current = separator + std::string(currentDir);
     std::string prefix = root.size() == 1 ? std::string() : root;
     if (current.size() > prefix.size() + 1 && current.compare(0, prefix.size(), prefix) == 0 &&
         current[prefix.size()] == separator) {
       starts.push_back({0, current.substr(prefix.size())});
     }
   }
+  if (s.query.driveList.empty()) starts.push_back({0, ""});
   for (std::size_t d = 0; d < s.query.driveList.size(); ++d) starts.push_back({d, ""});
   return starts;
+}
+
+// Makes `start` the search's start candidate, on its drive; false when the drive is not there.
+bool setUpStart(SearchState& s, FileSystem& fs, const Start& start) {
+  s.currentDrive = start.drive;
+  if (s.driveInUse() && !fs.selectDrive(s.driveLetter())) return false;
+  clearLevels(s);
+  s.candidates.rewind({});
+  s.level = s.query.relative ? static_cast<int>(std::count(start.path.begin(), start.path.end(),
+                                                           fs.traits().separator))
+                             : 0;
+  setUpLevels(s, start.path);
+  s.rootEntered = start.path.empty() && fs.changeToRoot();
+  return true;
 }
 
 }  // namespace
@@ -103,31 +146,37 @@ int closeness(std::string_view word, std::string_view name) {
   return name.starts_with(word) ? 1 : 2;
 }
 
-bool searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-                    std::string_view currentDir, bool hidden) {
+AnyDepthEnd searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
+                           std::string_view currentDir, bool hidden) {
   std::vector<std::string> words = anyDepthWords(s.query.abbrevs);
-  if (words.size() > kMostSpanningAbbrevs) return false;
+  if (words.size() > kMostSpanningAbbrevs) return AnyDepthEnd::kNotWalked;
   SpanPattern pattern(words);
   std::vector<Found> found;
   Collector collector(s, fs.traits().separator, found);
+  HiddenCollector hiddenCollector(collector);
   EnteredDirectories entered;
-  fs.listHidden(hidden);
-  s.stepsTaken = 0;  // a budget of its own
-  for (const Start& start : startsOf(s, fs, currentDir)) {
-    s.currentDrive = start.drive;
-    if (s.driveInUse() && !fs.selectDrive(s.driveLetter())) continue;
-    clearLevels(s);
-    s.candidates.rewind({});
-    s.level = s.query.relative ? static_cast<int>(std::count(
-                                     start.path.begin(), start.path.end(), fs.traits().separator))
-                               : 0;
-    setUpLevels(s, start.path);
-    s.rootEntered = start.path.empty() && fs.changeToRoot();
-    if (walkSpanning(s, fs, console, collector, pattern, entered) != WalkEnd::kExhausted) break;
+  std::vector<Start> starts = startsOf(s, fs, currentDir);
+  std::vector<std::unique_ptr<SpanWalk>> walks(starts.size());
+  WalkEnd end = WalkEnd::kExhausted;
+  for (std::size_t i = 0; i < starts.size() && end == WalkEnd::kExhausted; ++i) {
+    if (!setUpStart(s, fs, starts[i])) continue;
+    walks[i] = std::make_unique<SpanWalk>(s, fs, console, collector, pattern, entered,
+                                          hidden ? &hiddenCollector : nullptr);
+    end = walks[i]->walk();
   }
-  fs.listHidden(false);
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Found& a, const Found& b) { return a.closeness < b.closeness; });
+  // Hidden directories rank after every visible one: walked when every match is asked for, or
+  // when no visible one matched.
+  if (hidden && end == WalkEnd::kExhausted && (s.everyMatch || collector.visibleFound == 0)) {
+    collector.hiddenWalk = true;
+    for (std::size_t i = 0; i < starts.size() && end == WalkEnd::kExhausted; ++i) {
+      if (walks[i] == nullptr || !setUpStart(s, fs, starts[i])) continue;
+      end = walks[i]->walkHidden();
+    }
+  }
+  walks.clear();
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.hidden != b.hidden ? b.hidden : a.closeness < b.closeness;
+  });
   // What the walks counted were candidates; what counts now is what the sink receives.
   s.resultsFound = 0;
   char selected = '\0';
@@ -144,7 +193,9 @@ bool searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, ResultSink
     s.candidates.rewind(before);
     if (!more || !s.everyMatch) break;
   }
-  return s.resultsFound > 0;
+  if (s.resultsFound > 0) return AnyDepthEnd::kFound;
+  bool cut = end == WalkEnd::kBudgetSpent || collector.full;
+  return cut ? AnyDepthEnd::kCut : AnyDepthEnd::kNothing;
 }
 
 }  // namespace dirhop

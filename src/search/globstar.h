@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -73,10 +74,6 @@ class SpanPattern {
   Matched spanning_ = 0;  // bit p: abbreviation p is "**"
 };
 
-struct IdentityHash {
-  std::size_t operator()(const DirectoryIdentity& id) const noexcept;
-};
-
 // The directories a search has listed, by identity: each is listed once, whatever paths lead
 // to it.
 using EnteredDirectories = std::unordered_set<DirectoryIdentity, IdentityHash>;
@@ -88,9 +85,33 @@ enum class WalkEnd {
   kBudgetSpent,  // the step budget, the run's time or the memory for the walk; nothing shown
 };
 
-// Walks the drive in use from its start candidate, shallowest first, and hands every complete
-// match to `results` until it declines more. A directory in `entered` is not listed, and each one
-// listed is added. Every directory entered is a step of the budget.
+class SpanSearch;
+
+// A walk of the drive in use from the start candidate of the search's start level, shallowest
+// first, that hands every complete match to `results` until it declines more. A directory in
+// `entered` is not listed, and each one listed is added; every directory listed (not read from
+// the run's record of listings) is a step of the budget. With `hiddenResults`, hidden directories
+// come after every visible one: walk hands a hidden directory that matches to `hiddenResults`
+// and keeps those that may lead to a match for walkHidden, which walks them and everything below
+// them, handing what it finds to `hiddenResults`. Without it, hidden entries are passed over.
+class SpanWalk {
+ public:
+  SpanWalk(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
+           const SpanPattern& pattern, EnteredDirectories& entered,
+           ResultSink* hiddenResults = nullptr);
+  ~SpanWalk();
+  SpanWalk(const SpanWalk&) = delete;
+  SpanWalk& operator=(const SpanWalk&) = delete;
+
+  WalkEnd walk();
+  // After walk, with the search's start candidate set up again as for walk.
+  WalkEnd walkHidden();
+
+ private:
+  std::unique_ptr<SpanSearch> search_;
+};
+
+// A SpanWalk's walk, without hidden directories.
 WalkEnd walkSpanning(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
                      const SpanPattern& pattern, EnteredDirectories& entered);
 

@@ -50,6 +50,9 @@ class LevelBuilder final : public ListingSink {
                                 keepsNameCase_ ? listed : std::string_view(entry_.name));
     keepIfDirectory(s_, fs_, ranker_, c, before, kind, resolver, listed);
   }
+  // Hidden entries are listed for the walk that may follow, which the record of listings keeps;
+  // no level takes them.
+  void hiddenEntry(std::string_view, EntryKind, EntryResolver&) override {}
 
  private:
   SearchState& s_;
@@ -135,7 +138,7 @@ Listing buildLevel(SearchState& s, FileSystem& fs, bool entered) {
   slot.levelHead = nullptr;
   LevelBuilder builder(s, fs, slot.levelHead);
   s.stalledLinks.clear();
-  Listing listing = entered ? fs.listCurrent(builder) : Listing::kUnreadable;
+  Listing listing = entered ? s.listed.list(fs, builder) : Listing::kUnreadable;
   if (endsAsStall(listing)) {  // an empty level, as if it could not be entered
     s.candidates.rewind(slot.mark);
     slot.levelHead = nullptr;

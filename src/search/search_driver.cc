@@ -1,11 +1,13 @@
 #include "search/search_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/limits.h"
 #include "search/drive_list.h"
 #include "search/level.h"
 #include "search/messages.h"
@@ -16,7 +18,10 @@ namespace dirhop {
 int endCode(const SearchState& s) { return s.resultsFound > 0 ? 0 : 1; }
 
 bool runTimeSpent(const SearchState& s) {
-  return s.runMs > 0 && s.clock != nullptr && s.clock->elapsedMs() >= s.runMs;
+  if (s.clock == nullptr) return false;
+  Limits limits;
+  limits.runMs = s.runMs;
+  return limits.runSpent(std::chrono::milliseconds(s.clock->elapsedMs()));
 }
 
 int fail(SearchState& s, Console& console, const char* message) {
@@ -112,7 +117,8 @@ void hintNextLevel(SearchState& s, FileSystem& fs) {
 
 int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
   for (;;) {
-    if (s.stepsTaken == kStepBudget || runTimeSpent(s)) return miss(s, console, msg::kBudgetExhausted);
+    if (s.stepsTaken == kStepBudget || runTimeSpent(s))
+      return miss(s, console, msg::kBudgetExhausted);
     ++s.stepsTaken;
     console.progress(s.driveLetter(), s.stepsTaken);
 
@@ -124,6 +130,8 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
                                                            : fs.changeDir(entering->pathBytes()));
     ++s.level;
     Listing listing = buildLevel(s, fs, entered);
+    // A directory listed before in the run costs no step again.
+    if (entered && s.listed.lastReplayed()) --s.stepsTaken;
     // A listing cut by the run's limit is no answer: the run ends as when the budget is spent.
     if (runTimeSpent(s)) return miss(s, console, msg::kBudgetExhausted);
     noteFaults(s, fs, console, entering->path(), listing);

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "search/arena.h"
+#include "search/listing_record.h"
 #include "search/screen_words.h"
 
 namespace dirhop {
@@ -79,7 +80,7 @@ struct SearchState {
   // After a miss, the words in order at any depth; then once more with hidden directories.
   bool anyDepth = false;
   bool hiddenLast = false;
-  Exclusions excluded;            // never candidates, never entered
+  Exclusions excluded;  // never candidates, never entered
   // Links of the last listing that did not answer, with what the resolver said of them.
   std::vector<std::pair<std::string, EntryKind>> stalledLinks;
   std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused
@@ -92,8 +93,11 @@ struct SearchState {
   std::string drivesPassedOver;  // drive letters left out of the drive list without a word
   // Drive letters left out of the drive list without a word when their drive is not present.
   std::string drivesPassedOverWhenAbsent;
+  // Directories listed in the run, by every pass and drive: the step budget counts them.
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink
+  // The run's listings, kept when more than one pass may reach a directory (see ListingRecord).
+  ListingRecord listed;
   // A search that another may follow ends a miss without a word: the message is held here, and
   // shown once no search follows.
   bool holdMiss = false;

@@ -226,11 +226,27 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   for (const auto& child : node->children) {
     if (child->hidden && !hiddenListed) continue;
     EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
-    sink.entry(child->name, child->isLink ? EntryKind::kUnknown : kind, resolver);
+    if (child->isLink) kind = EntryKind::kUnknown;
+    if (child->hidden) {
+      sink.hiddenEntry(child->name, kind, resolver);
+    } else {
+      sink.entry(child->name, kind, resolver);
+    }
   }
   listing_ = false;
   std::erase_if(node->children, [](const auto& child) { return child->vanishAfterListing; });
   return Listing::kListed;
+}
+
+EntryKind FakeFileSystem::resolveEntry(std::string_view name) {
+  refuseDuringListing("resolveEntry");
+  std::vector<std::string>& cwd = cwd_[drive_];
+  std::string shown;
+  for (const std::string& part : cwd) shown += "\\" + part;
+  Node* node = find(drive_, cwd);
+  if (node == nullptr) return EntryKind::kOther;
+  Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
+  return resolver.resolve(name);
 }
 
 bool FakeFileSystem::changeDir(const char* path) {

@@ -59,8 +59,8 @@ class FakeFileSystem final : public FileSystem {
 
   bool failCurrentDir = false;
   bool hiddenListed = false;  // as listHidden left it
-  FakeClock clock;        // the platform's clock
-  long msPerListing = 0;  // what every listing costs on it
+  FakeClock clock;            // the platform's clock
+  long msPerListing = 0;      // what every listing costs on it
   // How long a listing or a look at a link is waited for, on the platform's clock from 0, by the
   // rules of every platform; as the program's start chose them from the settings.
   Limits limits;
@@ -82,6 +82,7 @@ class FakeFileSystem final : public FileSystem {
   const PlatformTraits& traits() const override;
   Listing listCurrent(ListingSink& sink) override;
   void listHidden(bool listed) override { hiddenListed = listed; }
+  EntryKind resolveEntry(std::string_view name) override;
   bool changeDir(const char* path) override;
   bool changeToRoot() override;
   bool currentIdentity(DirectoryIdentity& id) override;

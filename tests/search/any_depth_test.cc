@@ -192,9 +192,15 @@ TEST_P(AnyDepthTest, EachDirectoryIsListedOnce) {
     at = next;
   }
   for (const Env& env : {kPerson, with(kPerson, {{"DIRHOP_GLOBSTAR", "1"}})}) {
+    fs.log.clear();
     auto r = runProgram(fs, {"c:", "**", "zz"}, env);
     EXPECT_EQ(r.screen, missed(env));
-    EXPECT_LE(r.steps, 60);
+    // The root and its 25 levels, whether the search level by level or the walk lists them.
+    std::vector<std::string> listings = fs.calls("list");
+    EXPECT_EQ(listings.size(), 26u);
+    std::sort(listings.begin(), listings.end());
+    EXPECT_EQ(std::adjacent_find(listings.begin(), listings.end()), listings.end());
+    EXPECT_LE(r.steps, 80);
   }
 }
 

@@ -139,9 +139,10 @@ class PosixFileSystem final : public FileSystem {
   // taken from it, whichever drive comes first.
   explicit PosixFileSystem(const PosixOptions& options)
       : env_(options.env),
-        record_(StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
-                [this](const std::string& path) { return cannotStall(path); },
-                options.limits.mostStuck) {
+        record_(
+            StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
+            [this](const std::string& path) { return cannotStall(path); },
+            options.limits.mostStuck) {
     startKnown_ = readPhysicalDir(start_);
     skippedPaths_ = options.readAhead.skippedPaths;
     pwd_ = lookUp("PWD");
@@ -169,8 +170,16 @@ class PosixFileSystem final : public FileSystem {
     if (inHelper_) return listInHelper(sink);
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return fromError(errno);
-    // Mounts that may stall right below this directory, whatever path led here.
-    if (watching()) notePlacesBelow(current_);
+    // Mounts that may stall right below this directory, whatever path led here; and whether this
+    // one lies on such a mount, listed directly because no limit was asked for.
+    bool mayNeverEnd = false;
+    if (watching()) {
+      std::string physical;
+      if (readPhysicalDir(physical)) {
+        notePlacesBelow(current_, physical);
+        mayNeverEnd = remoteMountAt(physical) != nullptr;
+      }
+    }
     LocalResolver resolver(*this, fd);
     std::size_t listed = 0;
     std::size_t nameBytes = 0;
@@ -179,12 +188,20 @@ class PosixFileSystem final : public FileSystem {
       ++listed;
       std::string_view entry(name);
       nameBytes += entry.size();
-      sink.entry(entry, kindOf(type), resolver);
+      if (isHiddenName(name)) {
+        sink.hiddenEntry(entry, kindOf(type), resolver);
+      } else {
+        sink.entry(entry, kindOf(type), resolver);
+      }
     };
-    // Cut at the run's limit, and at a size no directory reaches.
+    // Cut at the run's limit. A local directory ends, however large: it is listed whole, and
+    // what the search keeps of it is bounded there. Only one that may never end is cut at a size
+    // no directory reaches.
     const ListingCap& cap = limits_.listingCap;
-    auto capped = [&] { return listed >= cap.entries || nameBytes >= cap.bytes; };
-    auto goOn = [&] { return !capped() && !runTimeSpent(); };
+    auto capped = [&] { return mayNeverEnd && (listed >= cap.entries || nameBytes >= cap.bytes); };
+    auto goOn = [&] {
+      return !capped() && !limits_.runSpent(std::chrono::steady_clock::now() - runStart_);
+    };
     // The raw entries into a buffer kept from listing to listing. Not zeroed: the system writes
     // only the part a listing fills, and a page untouched costs nothing.
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
@@ -196,6 +213,20 @@ class PosixFileSystem final : public FileSystem {
   }
 
   void listHidden(bool listed) override { hiddenListed_ = listed; }
+
+  EntryKind resolveEntry(std::string_view name) override {
+    if (inHelper_) {
+      if (stalled_ != Listing::kListed) return EntryKind::kOther;
+      GuardedResolver resolver(*this);
+      return resolver.resolve(name);
+    }
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return EntryKind::kOther;
+    LocalResolver resolver(*this, fd);
+    EntryKind kind = resolver.resolve(name);
+    close(fd);
+    return kind;
+  }
 
   bool changeDir(const char* path) override {
     current_.assign(prefix_).append(path);  // reuses its memory from step to step
@@ -277,11 +308,6 @@ class PosixFileSystem final : public FileSystem {
     // what the user excludes.
     loadMounts();
     ahead_->avoid(settings.skippedPaths, settings.skippedNames, remotePoints_);
-  }
-
-  // Whether the run's time limit has passed: a listing without the guard stops there too.
-  bool runTimeSpent() const {
-    return limits_.runSpent(std::chrono::steady_clock::now() - runStart_);
   }
 
   // A place where calls may stall: a full path as the search names it (through links, from a
@@ -467,10 +493,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   // Mounts that may stall whose mount point is a child of the directory just entered (named
-  // `dir` by the search): their paths through `dir` are places.
-  void notePlacesBelow(const std::string& dir) {
-    std::string physical;
-    if (!readPhysicalDir(physical)) return;
+  // `dir` by the search, `physical` by the system): their paths through `dir` are places.
+  void notePlacesBelow(const std::string& dir, const std::string& physical) {
     for (const Mount& mount : mounts_) {
       if (!mount.remote || mount.point == "/") continue;
       std::string_view point = mount.point;
@@ -641,7 +665,11 @@ class PosixFileSystem final : public FileSystem {
     }
     GuardedResolver resolver(*this);
     listed.forEach([&](std::string_view name, EntryKind kind) {
-      if (hiddenListed_ || name[0] != '.') sink.entry(name, kind, resolver);
+      if (name[0] != '.') {
+        sink.entry(name, kind, resolver);
+      } else if (hiddenListed_) {
+        sink.hiddenEntry(name, kind, resolver);
+      }
     });
     if (answer == Answer::kDone) return Listing::kListed;
     return answer == Answer::kRefused ? Listing::kUnreadable : Listing::kFailed;
