@@ -75,15 +75,27 @@ void noteFaults(SearchState& s, const FileSystem& fs, Console& console, std::str
 
 namespace {
 
-// After an empty level: the deepest level from level - 1 up to the start level whose tried
-// candidate has a successor moves to it. False when the start level is exhausted.
-bool backtrack(SearchState& s) {
+// How a backtrack ended.
+enum class Back {
+  kMoved,      // to the next candidate of a level
+  kExhausted,  // every level is exhausted
+  kCut,        // a level that was exhausted held only the first of its ranked order
+};
+
+// After an empty level, or a last level handed over: the deepest level from level - 1 up to the
+// start level whose tried candidate has a successor moves to it. A level passed over that was cut
+// ends the search as a spent budget does: the rest of it was never tried.
+Back backtrack(SearchState& s) {
+  if (s.slot(s.level).cut) return Back::kCut;
   --s.level;
-  while (s.level > s.startLevel && s.slot(s.level).levelCursor->next == nullptr) --s.level;
+  while (s.level > s.startLevel && s.slot(s.level).levelCursor->next == nullptr) {
+    if (s.slot(s.level).cut) return Back::kCut;
+    --s.level;
+  }
   LevelSlot& slot = s.slot(s.level);
-  if (slot.levelCursor->next == nullptr) return false;
+  if (slot.levelCursor->next == nullptr) return slot.cut ? Back::kCut : Back::kExhausted;
   slot.levelCursor = slot.levelCursor->next;
-  return true;
+  return Back::kMoved;
 }
 
 // Hands the last level's list to the sink: its head, or every member in ranked order when every
@@ -145,7 +157,9 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
       }
       if (handOver(s, results)) return 0;
     }
-    if (backtrack(s)) continue;
+    Back back = backtrack(s);
+    if (back == Back::kMoved) continue;
+    if (back == Back::kCut) return miss(s, console, msg::kBudgetExhausted);
     if (anotherDriveFollows(s)) {
       if (!switchDrive(s, fs, console)) return endCode(s);
       continue;

@@ -63,6 +63,7 @@ struct LevelSlot {
   Candidate* levelHead = nullptr;
   Candidate* levelCursor = nullptr;
   Arena::Mark mark;
+  bool cut = false;  // the list holds the first of the level's ranked order only
 };
 
 struct SearchState {
