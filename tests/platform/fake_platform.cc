@@ -69,8 +69,7 @@ FakeFileSystem::Node& FakeFileSystem::add(std::string_view path, bool isDir) {
     if (it == node->children.end()) {
       node->children.push_back(std::make_unique<Node>());
       node->children.back()->name = parts[i];
-      node->children.back()->where =
-          (i == 0 ? node->where : node->where + "\\") + parts[i];
+      node->children.back()->where = (i == 0 ? node->where : node->where + "\\") + parts[i];
       it = std::prev(node->children.end());
     }
     node = it->get();

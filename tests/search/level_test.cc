@@ -325,7 +325,8 @@ TEST(LevelBoundTest, ALevelHoldsTheBestOfItsOrderWithinItsBound) {
       ranker.insert(c);
     }
     std::vector<std::string> expected;
-    for (const Candidate* c = wholeHead; c != nullptr; c = c->next) expected.emplace_back(c->path());
+    for (const Candidate* c = wholeHead; c != nullptr; c = c->next)
+      expected.emplace_back(c->path());
 
     GeneratedListing fs(names);
     SearchState s;
@@ -356,9 +357,9 @@ TEST(LevelBoundTest, ACutLevelEndsTheSearchAsASpentBudget) {
     testing::FakeClock clock;
     SearchState state;
     auto fileSystem = [&fs](const PlatformSettings&) -> FileSystem& { return fs; };
-    int code = runProgram([](const char*) -> const char* { return nullptr; },
-                          {"z_subprg", "*", "zz"}, fileSystem, clock, console, OutputForm::kPath,
-                          state);
+    int code =
+        runProgram([](const char*) -> const char* { return nullptr; }, {"z_subprg", "*", "zz"},
+                   fileSystem, clock, console, OutputForm::kPath, state);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(console.screenText, message);
     // The root and the level at most: no budget ended it.
