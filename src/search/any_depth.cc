@@ -30,8 +30,8 @@ struct Start {
 };
 
 // Keeps what the walk finds. With the first match asked for, the walk ends at the first whose
-// last name is the last word itself: nothing found later can come before it. A hidden one ends
-// only the walk of hidden directories, which comes after every visible one.
+// last name is the last word itself and that lies in no hidden directory: nothing found later
+// can come before it.
 class Collector final : public ResultSink {
  public:
   Collector(const SearchState& s, char separator, std::vector<Found>& found)
@@ -57,11 +57,11 @@ class Collector final : public ResultSink {
       full = true;
       return false;
     }
-    return s_.everyMatch || close > 0 || (hidden && !hiddenWalk);
+    // A hidden one ranks after every visible one, which the walk may still find.
+    return s_.everyMatch || close > 0 || hidden;
   }
 
-  bool full = false;        // no more room: the walk ends as when its budget is spent
-  bool hiddenWalk = false;  // the hidden directories are being walked
+  bool full = false;  // no more room: the walk ends as when its budget is spent
   long visibleFound = 0;
   long hiddenFound = 0;
 
@@ -155,25 +155,13 @@ AnyDepthEnd searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, Res
   Collector collector(s, fs.traits().separator, found);
   HiddenCollector hiddenCollector(collector);
   EnteredDirectories entered;
-  std::vector<Start> starts = startsOf(s, fs, currentDir);
-  std::vector<std::unique_ptr<SpanWalk>> walks(starts.size());
   WalkEnd end = WalkEnd::kExhausted;
-  for (std::size_t i = 0; i < starts.size() && end == WalkEnd::kExhausted; ++i) {
-    if (!setUpStart(s, fs, starts[i])) continue;
-    walks[i] = std::make_unique<SpanWalk>(s, fs, console, collector, pattern, entered,
-                                          hidden ? &hiddenCollector : nullptr);
-    end = walks[i]->walk();
+  for (const Start& start : startsOf(s, fs, currentDir)) {
+    if (!setUpStart(s, fs, start)) continue;
+    end = SpanWalk(s, fs, console, collector, pattern, entered, hidden ? &hiddenCollector : nullptr)
+              .walk();
+    if (end != WalkEnd::kExhausted) break;
   }
-  // Hidden directories rank after every visible one: walked when every match is asked for, or
-  // when no visible one matched.
-  if (hidden && end == WalkEnd::kExhausted && (s.everyMatch || collector.visibleFound == 0)) {
-    collector.hiddenWalk = true;
-    for (std::size_t i = 0; i < starts.size() && end == WalkEnd::kExhausted; ++i) {
-      if (walks[i] == nullptr || !setUpStart(s, fs, starts[i])) continue;
-      end = walks[i]->walkHidden();
-    }
-  }
-  walks.clear();
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     return a.hidden != b.hidden ? b.hidden : a.closeness < b.closeness;
   });

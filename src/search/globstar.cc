@@ -19,7 +19,7 @@ struct SpanNode {
   SpanNode* parent = nullptr;
   SpanNode* next = nullptr;  // the following directory of the same depth, in search order
   Matched matched = 0;
-  std::uint16_t depth = 0;  // below the start directory
+  bool hidden = false;  // a hidden directory, or one below it
   std::uint32_t nameLength = 0;
 
   const char* nameBytes() const { return reinterpret_cast<const char*>(this + 1); }
@@ -29,8 +29,8 @@ struct SpanNode {
 // What a listing of the walk does with hidden entries.
 enum class HiddenEntries {
   kPassedOver,  // the walk takes no hidden directory
-  kApart,       // ranked in a list of their own, walked after every visible directory
-  kAlike,       // below a hidden directory, where everything is walked after the visible ones
+  kApart,       // ranked in a list of their own, after the visible ones
+  kAlike,       // below a hidden directory, where everything is hidden
 };
 
 // Lists the directory of one node and ranks the subdirectories that an open abbreviation admits,
@@ -116,41 +116,19 @@ class SpanSearch {
     if (start.size() == 1 && start[0] == fs_.traits().separator) start = {};
     SpanNode* depth = newNode(nullptr, start, pattern_.start());
     listings_ = s_.candidates.mark();  // behind the start candidate, which a result may follow
-    return walkFrom(depth, nullptr);
-  }
-
-  // The hidden directories kept by searchDrive, each joining the walk at its own depth.
-  WalkEnd searchHidden() {
-    inHidden_ = true;
-    listings_ = s_.candidates.mark();
-    SpanNode* pending = hiddenFirst_;
-    hiddenFirst_ = nullptr;
-    hiddenTail_ = &hiddenFirst_;
-    return walkFrom(nullptr, pending);
+    return walkFrom(depth);
   }
 
  private:
-  // Walks depth by depth from the directories `depth` (of one depth), taking in each of
-  // `pending` (in order of depth) when the walk reaches its depth.
-  WalkEnd walkFrom(SpanNode* depth, SpanNode* pending) {
-    SpanNode** depthTail = &depth;
-    while (*depthTail != nullptr) depthTail = &(*depthTail)->next;
-    while (depth != nullptr || pending != nullptr) {
-      unsigned at = depth != nullptr ? depth->depth : pending->depth;
-      while (pending != nullptr && pending->depth == at) {
-        SpanNode* joining = pending;
-        pending = pending->next;
-        joining->next = nullptr;
-        *depthTail = joining;
-        depthTail = &joining->next;
-      }
+  // Walks depth by depth from the directories `depth`, of one depth.
+  WalkEnd walkFrom(SpanNode* depth) {
+    while (depth != nullptr) {
       SpanNode* nextDepth = nullptr;
       SpanNode** tail = &nextDepth;
       for (SpanNode* node = depth; node != nullptr; node = node->next) {
         if (WalkEnd end = expand(*node, tail); end != WalkEnd::kExhausted) return end;
       }
       depth = nextDepth;
-      depthTail = tail;
     }
     return WalkEnd::kExhausted;
   }
@@ -172,7 +150,7 @@ class SpanSearch {
     Candidate* head = nullptr;
     Candidate* hiddenHead = nullptr;
     HiddenEntries hidden = hiddenResults_ == nullptr ? HiddenEntries::kPassedOver
-                           : inHidden_               ? HiddenEntries::kAlike
+                           : node.hidden             ? HiddenEntries::kAlike
                                                      : HiddenEntries::kApart;
     SpanLevelBuilder builder(s_, fs_, pattern_, node.matched, path_, hidden, head, hiddenHead);
     s_.stalledLinks.clear();
@@ -182,19 +160,20 @@ class SpanSearch {
     if (runTimeSpent(s_) || builder.full) return WalkEnd::kBudgetSpent;
     noteFaults(s_, fs_, console_, path_, listing);
     if (endsAsStall(listing)) head = hiddenHead = nullptr;  // as if it could not be entered
-    ResultSink& results = inHidden_ ? *hiddenResults_ : results_;
     for (const Candidate* c = head; c != nullptr; c = c->next) {
-      if (!admit(node, *c, results, tail)) return WalkEnd::kTaken;
+      if (!admit(node, *c, node.hidden, tail)) return WalkEnd::kTaken;
     }
     for (const Candidate* c = hiddenHead; c != nullptr; c = c->next) {
-      if (!admit(node, *c, *hiddenResults_, hiddenTail_)) return WalkEnd::kTaken;
+      if (!admit(node, *c, true, tail)) return WalkEnd::kTaken;
     }
     return WalkEnd::kExhausted;
   }
 
-  // Hands the subdirectory `c` of `node` to `results` when it matches, and appends it at `tail`
-  // when a deeper directory may. False when the sink ends the walk.
-  bool admit(SpanNode& node, const Candidate& c, ResultSink& results, SpanNode**& tail) {
+  // Hands the subdirectory `c` of `node` to the sink when it matches (the sink of hidden ones when
+  // `hidden`), and appends it at `tail` when a deeper directory may. False when the sink ends the
+  // walk.
+  bool admit(SpanNode& node, const Candidate& c, bool hidden, SpanNode**& tail) {
+    ResultSink& results = hidden ? *hiddenResults_ : results_;
     std::string_view name = c.path().substr(path_.size() + 1);
     name_.assign(name);
     std::transform(name_.begin(), name_.end(), name_.begin(), foldCase);
@@ -206,6 +185,7 @@ class SpanSearch {
     }
     if (pattern_.open(matched)) {
       *tail = newNode(&node, name, matched);
+      (*tail)->hidden = hidden;
       tail = &(*tail)->next;
     }
     return true;
@@ -244,7 +224,6 @@ class SpanSearch {
     auto* node = new (nodes_.allocate(size)) SpanNode;
     node->parent = parent;
     node->matched = matched;
-    node->depth = parent == nullptr ? 0 : static_cast<std::uint16_t>(parent->depth + 1);
     node->nameLength = static_cast<std::uint32_t>(name.size());
     char* out = reinterpret_cast<char*>(node + 1);
     std::copy(name.begin(), name.end(), out);
@@ -265,10 +244,6 @@ class SpanSearch {
   std::string path_;      // of the directory being entered; its memory is reused
   std::string name_;
   std::vector<const SpanNode*> chain_;
-  bool inHidden_ = false;  // walking the hidden directories
-  // The hidden directories met by the walk of the visible ones that may lead to a match.
-  SpanNode* hiddenFirst_ = nullptr;
-  SpanNode** hiddenTail_ = &hiddenFirst_;
 };
 
 bool spansLevels(const Query& query) {
@@ -317,8 +292,6 @@ SpanWalk::SpanWalk(SearchState& s, FileSystem& fs, Console& console, ResultSink&
 SpanWalk::~SpanWalk() = default;
 
 WalkEnd SpanWalk::walk() { return search_->searchDrive(); }
-
-WalkEnd SpanWalk::walkHidden() { return search_->searchHidden(); }
 
 WalkEnd walkSpanning(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
                      const SpanPattern& pattern, EnteredDirectories& entered) {

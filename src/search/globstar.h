@@ -91,9 +91,8 @@ class SpanSearch;
 // first, that hands every complete match to `results` until it declines more. A directory in
 // `entered` is not listed, and each one listed is added; every directory listed (not read from
 // the run's record of listings) is a step of the budget. With `hiddenResults`, hidden directories
-// come after every visible one: walk hands a hidden directory that matches to `hiddenResults`
-// and keeps those that may lead to a match for walkHidden, which walks them and everything below
-// them, handing what it finds to `hiddenResults`. Without it, hidden entries are passed over.
+// are walked too, each at its depth, and what matches in them or below them goes to
+// `hiddenResults`; without it, hidden entries are passed over.
 class SpanWalk {
  public:
   SpanWalk(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
@@ -104,8 +103,6 @@ class SpanWalk {
   SpanWalk& operator=(const SpanWalk&) = delete;
 
   WalkEnd walk();
-  // After walk, with the search's start candidate set up again as for walk.
-  WalkEnd walkHidden();
 
  private:
   std::unique_ptr<SpanSearch> search_;
