@@ -31,7 +31,7 @@ struct Start {
 
 // Keeps what the walk finds. With the first match asked for, the walk ends at the first whose
 // last name is the last word itself and that lies in no hidden directory: nothing found later
-// can come before it.
+// can come before it; with every match, once it holds as many of them as the list may show.
 class Collector final : public ResultSink {
  public:
   Collector(const SearchState& s, char separator, std::vector<Found>& found)
@@ -58,7 +58,13 @@ class Collector final : public ResultSink {
       return false;
     }
     // A hidden one ranks after every visible one, which the walk may still find.
-    return s_.everyMatch || close > 0 || hidden;
+    if (hidden) return true;
+    if (close > 0) return true;
+    // Nothing found later comes before one whose last name is the last word itself: the walk
+    // ends once it holds as many of them as are asked for.
+    ++exact_;
+    long wanted = s_.everyMatch ? s_.mostMatches : 1;
+    return wanted == 0 || exact_ < wanted;
   }
 
   bool full = false;  // no more room: the walk ends as when its budget is spent
@@ -72,6 +78,7 @@ class Collector final : public ResultSink {
   std::vector<Found>& found_;
   std::string name_;
   std::size_t bytes_ = 0;
+  long exact_ = 0;  // visible ones whose last name is the last word itself
 };
 
 // What lies in a hidden directory, or is one, for the collector.

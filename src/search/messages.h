@@ -122,6 +122,7 @@ inline constexpr char kHelp[] =
     "  DIRHOP_DRIVE_X      the root directory of drive X, a letter A to Z\n"
     "  DIRHOP_OUTPUT       command (the default) or path: what standard output carries\n"
     "  DIRHOP_MATCHES      first (the default) or all: every match, each ended by a NUL\n"
+    "  DIRHOP_MOST_MATCHES  with all: the search ends once it holds this many (0 none)\n"
     "  DIRHOP_END_LINE     1: the last screen line gets its line end\n"
     "  DIRHOP_QUIET        1: nothing on the screen\n"
     "  DIRHOP_SKIP         paths and names never searched, separated by ':'\n"

@@ -93,6 +93,7 @@ int search(const EnvironmentLookup& env, const Settings& settings,
            const std::vector<std::string>& argv, FileSystem& fs, const Clock& clock,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
+  state.mostMatches = settings.mostMatches;
   state.spanLevels = settings.spanLevels;
   state.anyDepth = settings.anyDepth;
   state.hiddenLast = settings.hiddenLast;
@@ -100,7 +101,7 @@ int search(const EnvironmentLookup& env, const Settings& settings,
   state.clock = &clock;
   state.runMs = settings.runMs;
   if (settings.interactive) setUpForAPerson(env, settings, fs, state);
-  ResultWriter writer(settings.form, fs, console);
+  ResultWriter writer(settings.form, fs, console, settings.everyMatch ? settings.mostMatches : 0);
   std::optional<JumpMemory> memory;
   if (settings.memory && state.memoryFile != nullptr) {
     memory.emplace(*state.memoryFile, settings.anyDepth);

@@ -77,6 +77,7 @@ struct SearchState {
   std::vector<LevelSlot> levels;  // levels[L] for L from 0 to lastLevel()
   bool rootEntered = false;       // whether the change to the drive's root succeeded
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
+  long mostMatches = 0;           // with everyMatch: the list ends once it holds this many (0 none)
   bool spanLevels = false;        // an abbreviation "**" stands for any number of levels
   // After a miss, the words in order at any depth; then once more with hidden directories.
   bool anyDepth = false;

@@ -143,6 +143,36 @@ TEST_P(AnyDepthTest, EveryMatchComesInRankOrder) {
                    "/projects/handlersold", "/src/myhandlers"}));
 }
 
+// A list that may hold only so many ends the search once it holds them: the first of the whole
+// list, level by level and at any depth, with fewer listings.
+TEST_P(AnyDepthTest, EveryMatchEndsOnceItHoldsWhatItShows) {
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    const char* most;
+    Paths expected;
+  };
+  const Row rows[] = {
+      {"level by level", {"c:", "*", "*"}, "2", paths({"/projects/handlersold", "/projects/acme"})},
+      {"at any depth", {"c:", "handlers"}, "2",
+       paths({"/projects/other/handlers", "/projects/acme/api/handlers"})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs = projects(posix());
+    auto whole = runProgram(fs, row.args, kPersonAll);
+    std::size_t allListings = fs.listedDirs.size();
+    fs.listedDirs.clear();
+    auto r = runProgram(fs, row.args, with(kPersonAll, {{"DIRHOP_MOST_MATCHES", row.most}}));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(listed(r.output), row.expected);
+    Paths first = listed(whole.output);
+    first.resize(row.expected.size());
+    EXPECT_EQ(first, row.expected);
+    EXPECT_LT(fs.listedDirs.size(), allListings);
+  }
+}
+
 // Without a person's run, a miss is a miss, as always: nothing more is tried.
 TEST_P(AnyDepthTest, OnlyInAPersonsRun) {
   FakeFileSystem fs = projects(posix());
