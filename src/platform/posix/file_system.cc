@@ -220,7 +220,12 @@ class PosixFileSystem final : public FileSystem {
       GuardedResolver resolver(*this);
       return resolver.resolve(name);
     }
+    // A handle on the directory to look from, not a listing of it.
+#ifdef O_PATH
+    int fd = open(".", O_PATH | O_CLOEXEC);
+#else
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
     if (fd < 0) return EntryKind::kOther;
     LocalResolver resolver(*this, fd);
     EntryKind kind = resolver.resolve(name);
