@@ -240,9 +240,14 @@ class PosixFileSystem final : public FileSystem {
 
   // The current directory as changeDir left it; where a call may stall, it is not asked.
   bool currentIdentity(DirectoryIdentity& id) override {
-    struct stat st;
-    if (inHelper_ || stat(".", &st) != 0) return false;
-    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (inHelper_) return false;
+    if (!currentKnown_) {
+      struct stat st;
+      if (stat(".", &st) != 0) return false;
+      currentId_ = identityOf(st);
+      currentKnown_ = true;
+    }
+    id = currentId_;
     return true;
   }
 
@@ -628,12 +633,16 @@ class PosixFileSystem final : public FileSystem {
   bool enter() {
     const Place* place = guarded_ ? placeOf(current_) : nullptr;
     inHelper_ = place != nullptr;
+    currentKnown_ = false;
     if (!inHelper_) {
       if (chdir(current_.c_str()) != 0) return false;
       if (skipped().ids.empty()) return true;
       // A skipped directory reached by another path (through a link) is not entered either.
       struct stat st;
-      return stat(".", &st) != 0 || !isSkipped(identityOf(st));
+      if (stat(".", &st) != 0) return true;
+      currentId_ = identityOf(st);
+      currentKnown_ = true;
+      return !isSkipped(currentId_);
     }
     stalled_ = Listing::kListed;
     if (StallRecord::Skip why = record_.skip(place->device, current_);
@@ -738,6 +747,9 @@ class PosixFileSystem final : public FileSystem {
   std::string root_ = "/";
   std::string prefix_;   // what stands in front of a path from the root: the root without its "/"
   std::string current_;  // the full path of the directory entered last
+  // Its identity, once asked of the system: each directory entered is looked at once.
+  DirectoryIdentity currentId_;
+  bool currentKnown_ = false;
   bool hiddenListed_ = false;  // listings deliver hidden names too
   EnvironmentLookup env_;
   std::string pwd_;    // $PWD as the run began; empty when unset
