@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "platform/file_system.h"
 #include "search/globstar.h"
@@ -48,11 +47,6 @@ class Collector final : public ResultSink {
     int close = closeness(word_, name_);
     bytes_ += path.size() + sizeof(Found);
     found_.push_back({hidden, close, result.drive, std::string(path)});
-    if (hidden) {
-      ++hiddenFound;
-    } else {
-      ++visibleFound;
-    }
     if (bytes_ > kMostSpanBytes) {
       full = true;
       return false;
@@ -68,8 +62,6 @@ class Collector final : public ResultSink {
   }
 
   bool full = false;  // no more room: the walk ends as when its budget is spent
-  long visibleFound = 0;
-  long hiddenFound = 0;
 
  private:
   const SearchState& s_;
@@ -104,11 +96,10 @@ std::vector<Start> startsOf(const SearchState& s, FileSystem& fs, std::string_vi
   // current one, which holds it. A system that names drives by a line has no common root to
   // tell it by.
   std::string current = separator + std::string(currentDir);
-  if (currentDir.empty()) {
-    // At the root: nothing lies below it but the drive itself.
-  } else if (s.query.driveList.empty()) {
+  if (!currentDir.empty() && s.query.driveList.empty()) {
     starts.push_back({0, current});
-  } else if (!fs.traits().hasDriveLine && fs.selectDrive(s.query.driveList[0])) {
+  } else if (!currentDir.empty() && !fs.traits().hasDriveLine &&
+             fs.selectDrive(s.query.driveList[0])) {
     std::string root = fs.fullPath("");
     std::string prefix = root.size() == 1 ? std::string() : root;
     if (current.size() > prefix.size() + 1 && current.compare(0, prefix.size(), prefix) == 0 &&
@@ -165,8 +156,8 @@ AnyDepthEnd searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, Res
   WalkEnd end = WalkEnd::kExhausted;
   for (const Start& start : startsOf(s, fs, currentDir)) {
     if (!setUpStart(s, fs, start)) continue;
-    end = SpanWalk(s, fs, console, collector, pattern, entered, hidden ? &hiddenCollector : nullptr)
-              .walk();
+    end = walkSpanning(s, fs, console, collector, pattern, entered,
+                       hidden ? &hiddenCollector : nullptr);
     if (end != WalkEnd::kExhausted) break;
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {

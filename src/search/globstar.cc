@@ -12,6 +12,7 @@
 #include "search/messages.h"
 
 namespace dirhop {
+namespace {
 
 // One directory the search has admitted and may enter: its name below its parent, what its path
 // has matched, and, once entered, its identity. The name follows the record, ended by a zero byte.
@@ -246,6 +247,8 @@ class SpanSearch {
   std::vector<const SpanNode*> chain_;
 };
 
+}  // namespace
+
 bool spansLevels(const Query& query) {
   return std::find(query.abbrevs.begin(), query.abbrevs.end(), kSpanning) != query.abbrevs.end();
 }
@@ -283,19 +286,11 @@ Matched SpanPattern::next(Matched before, std::string_view name, std::int32_t& p
   return closure(after);
 }
 
-SpanWalk::SpanWalk(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-                   const SpanPattern& pattern, EnteredDirectories& entered,
-                   ResultSink* hiddenResults)
-    : search_(
-          std::make_unique<SpanSearch>(s, fs, console, results, pattern, entered, hiddenResults)) {}
-
-SpanWalk::~SpanWalk() = default;
-
-WalkEnd SpanWalk::walk() { return search_->searchDrive(); }
-
 WalkEnd walkSpanning(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-                     const SpanPattern& pattern, EnteredDirectories& entered) {
-  return SpanWalk(s, fs, console, results, pattern, entered).walk();
+                     const SpanPattern& pattern, EnteredDirectories& entered,
+                     ResultSink* hiddenResults) {
+  SpanSearch search(s, fs, console, results, pattern, entered, hiddenResults);
+  return search.searchDrive();
 }
 
 namespace {

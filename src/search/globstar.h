@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -85,32 +84,15 @@ enum class WalkEnd {
   kBudgetSpent,  // the step budget, the run's time or the memory for the walk; nothing shown
 };
 
-class SpanSearch;
-
-// A walk of the drive in use from the start candidate of the search's start level, shallowest
-// first, that hands every complete match to `results` until it declines more. A directory in
-// `entered` is not listed, and each one listed is added; every directory listed (not read from
-// the run's record of listings) is a step of the budget. With `hiddenResults`, hidden directories
-// are walked too, each at its depth, and what matches in them or below them goes to
-// `hiddenResults`; without it, hidden entries are passed over.
-class SpanWalk {
- public:
-  SpanWalk(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-           const SpanPattern& pattern, EnteredDirectories& entered,
-           ResultSink* hiddenResults = nullptr);
-  ~SpanWalk();
-  SpanWalk(const SpanWalk&) = delete;
-  SpanWalk& operator=(const SpanWalk&) = delete;
-
-  WalkEnd walk();
-
- private:
-  std::unique_ptr<SpanSearch> search_;
-};
-
-// A SpanWalk's walk, without hidden directories.
+// Walks the drive in use from the start candidate of the search's start level, shallowest first,
+// and hands every complete match to `results` until it declines more. A directory in `entered` is
+// not listed, and each one listed is added; every directory listed (not read from the run's
+// record of listings) is a step of the budget. With `hiddenResults`, hidden directories are walked
+// too, each at its depth, and what matches in them or below them goes to `hiddenResults`; without
+// it, hidden entries are passed over.
 WalkEnd walkSpanning(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-                     const SpanPattern& pattern, EnteredDirectories& entered);
+                     const SpanPattern& pattern, EnteredDirectories& entered,
+                     ResultSink* hiddenResults = nullptr);
 
 // Runs the search from the start level on each drive of the query in turn; returns the exit code
 // as searchStep does. Every directory entered is a step of the budget.
