@@ -134,7 +134,7 @@ inline constexpr char kHelp[] =
     "  DIRHOP_INTERACTIVE  1: messages for a person (a progress line only when slow, a hint\n"
     "                      after a miss), drives H: and C: the home directory and / unless set\n"
     "  DIRHOP_ANY_DEPTH    1: after a miss, the words in order at any depth (interactive: on)\n"
-    "  DIRHOP_HIDDEN       1: then once more with hidden directories (interactive: on)\n"
+    "  DIRHOP_HIDDEN       1: hidden directories in that walk, ranked last (interactive: on)\n"
     "  DIRHOP_SKIP_USUAL   0: search /proc, /sys, /dev, .git, .cache ... too (interactive: 1)\n"
     "  DIRHOP_PROGRESS_DELAY_MS  for tests: when the progress line may show (300)\n"
     "  DIRHOP_ARGUMENT_LINE  Windows: how z.cmd and y.cmd hand over the words; not by hand\n"

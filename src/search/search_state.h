@@ -79,7 +79,7 @@ struct SearchState {
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
   long mostMatches = 0;           // with everyMatch: the list ends once it holds this many (0 none)
   bool spanLevels = false;        // an abbreviation "**" stands for any number of levels
-  // After a miss, the words in order at any depth; then once more with hidden directories.
+  // After a miss, the words in order at any depth, hidden directories in the walk too.
   bool anyDepth = false;
   bool hiddenLast = false;
   Exclusions excluded;  // never candidates, never entered

@@ -27,8 +27,9 @@ struct Settings {
   long progressDelayMs = 300;  // DIRHOP_PROGRESS_DELAY_MS (milliseconds), for tests
   bool spanLevels = false;     // DIRHOP_GLOBSTAR (0, 1): "**" spans levels
   // Where the words find nothing level by level: DIRHOP_ANY_DEPTH (0, 1) tries them in order at
-  // any depth, then DIRHOP_HIDDEN (0, 1) once more with hidden directories. Both are on by
-  // default in an interactive run, off otherwise.
+  // any depth, and DIRHOP_HIDDEN (0, 1) walks hidden directories too, what lies in them ranked
+  // last (either one makes the walk). Both are on by default in an interactive run, off
+  // otherwise.
   bool anyDepth = false;
   bool hiddenLast = false;
   // DIRHOP_MEMORY (0, 1): the memory of visits ranks the matches, and the answer is remembered.
