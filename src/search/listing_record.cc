@@ -1,5 +1,6 @@
 #include "search/listing_record.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace dirhop {
@@ -91,6 +92,8 @@ void ListingRecord::reset(bool on) {
   replayed_ = false;
   bytes_.clear();
   index_.clear();
+  // At once, so that growing never copies: pages not written cost nothing.
+  if (on) bytes_.reserve(kMostRecordBytes);
 }
 
 Listing ListingRecord::list(FileSystem& fs, ListingSink& sink, const DirectoryIdentity* id) {
