@@ -139,10 +139,9 @@ class PosixFileSystem final : public FileSystem {
   // taken from it, whichever drive comes first.
   explicit PosixFileSystem(const PosixOptions& options)
       : env_(options.env),
-        record_(
-            StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
-            [this](const std::string& path) { return cannotStall(path); },
-            options.limits.mostStuck) {
+        record_(StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
+                [this](const std::string& path) { return cannotStall(path); },
+                options.limits.mostStuck) {
     startKnown_ = readPhysicalDir(start_);
     skippedPaths_ = options.readAhead.skippedPaths;
     pwd_ = lookUp("PWD");
