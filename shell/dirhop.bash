@@ -31,12 +31,15 @@ _dirhop_again=''
 # Sets the caller's _dirhop_argv to the words of the drive list $1, then the arguments that
 # follow.
 _dirhop_args() {
-    local - IFS=$' \t\n'
-    set -f # for the split below only: "local -" restores the options on return
+    local IFS=$' \t\n'
+    if [[ $1 == *[][*?\(\\]* ]]; then
+        # A character that pathname expansion reads: split without it ("local -" restores the
+        # options on return).
+        local -
+        set -f
+    fi
     # shellcheck disable=SC2206 # the list is split on purpose
-    _dirhop_argv=($1)
-    shift
-    _dirhop_argv+=("$@")
+    _dirhop_argv=($1 "${@:2}")
 }
 
 # Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
@@ -87,8 +90,13 @@ _dirhop_reflex() {
 # cd's when cd fails.
 _dirhop_jump() {
     local _dirhop_out=0
-    _dirhop_reflex "${@:2}" || _dirhop_out=$?
-    ((_dirhop_out == 200)) || return "$_dirhop_out"
+    # Only these can name a place (see _dirhop_reflex); every other command line is a search.
+    case $#:${!#} in
+    2:* | 3:- | 3:--help | 3:. | 3:.. | 3:*/* | *:/* | *:./* | *:../*)
+        _dirhop_reflex "${@:2}" || _dirhop_out=$?
+        ((_dirhop_out == 200)) || return "$_dirhop_out"
+        ;;
+    esac
     local -a _dirhop_argv
     _dirhop_args "$1" "${@:3}"
     # The one simple command of the substitution: bash runs z_subprg and nothing else. The path
@@ -223,17 +231,20 @@ _dirhop_split() {
         \$)
             _dirhop_in=1
             if [[ $_dirhop_rest == \'* ]]; then
-                # $'...': the escapes alone, up to the closing quote, are read by bash itself.
+                # $'...': the escapes alone, up to the closing quote, are read by bash itself,
+                # each escape whole (a backslash and what follows it); a backslash that the word
+                # ends on, in an open quote, escapes nothing and is left out.
                 _dirhop_rest=${_dirhop_rest:1} _dirhop_quoted=
                 while [[ -n $_dirhop_rest && $_dirhop_rest != \'* ]]; do
                     if [[ $_dirhop_rest == \\?* ]]; then
                         _dirhop_quoted+=${_dirhop_rest:0:2} _dirhop_rest=${_dirhop_rest:2}
+                    elif [[ $_dirhop_rest == \\ ]]; then
+                        _dirhop_rest=
                     else
                         _dirhop_quoted+=${_dirhop_rest:0:1} _dirhop_rest=${_dirhop_rest:1}
                     fi
                 done
                 _dirhop_rest=${_dirhop_rest:1}
-                [[ $_dirhop_quoted != *\\ ]] || _dirhop_quoted=${_dirhop_quoted%\\}
                 eval "_dirhop_quoted=\$'$_dirhop_quoted'"
                 _dirhop_word+=$_dirhop_quoted
             else
@@ -362,30 +373,51 @@ _dirhop_unglob() {
     unset _dirhop_glob _dirhop_globs
 }
 
-_dirhop_z() { _dirhop_unglob; _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" '~' "$@"; }
-_dirhop_y() { _dirhop_unglob; _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@"; }
+_dirhop_z() {
+    [[ -z ${_dirhop_glob+set} ]] || _dirhop_unglob
+    _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" '~' "$@"
+}
+_dirhop_y() {
+    [[ -z ${_dirhop_glob+set} ]] || _dirhop_unglob
+    _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@"
+}
 _dirhop_zi() { _dirhop_unglob; _dirhop_choose "${DIRHOP_Z_DRIVES-h: c:}" "$@"; }
 _dirhop_yi() { _dirhop_unglob; _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@"; }
 _dirhop_complete_z() { _dirhop_complete "${DIRHOP_Z_DRIVES-h: c:}"; }
 _dirhop_complete_y() { _dirhop_complete "${DIRHOP_Y_DRIVES-c:}"; }
 
-# Whether the command $1 is another tool's: an alias or a function that this file did not define.
+# The names of the commands that this file defined in this shell, kept across loads: what tells
+# them from another tool's without running anything in a subshell.
+declare -gA _dirhop_mine
+
+# Whether the command $1 is another tool's: an alias that is not this file's, or a function that
+# this file did not define.
 _dirhop_foreign() {
-    local _dirhop_body
     if [[ -n ${BASH_ALIASES[$1]+set} ]]; then
         [[ ${BASH_ALIASES[$1]} != *_dirhop_* ]]
         return
     fi
-    _dirhop_body=$(declare -f -- "$1") || return 1
-    [[ $_dirhop_body != *_dirhop_* ]]
+    declare -F -- "$1" >/dev/null && [[ -z ${_dirhop_mine[$1]-} ]]
+}
+
+# Says the note $2 on standard error unless the user was told it before: a mark named $1 in the
+# user's state folder (made with a redirection of the shell, no process) remembers that. Without
+# that folder (made by the first visit the memory keeps) the note is said in every new shell.
+_dirhop_note() {
+    local _dirhop_mark=${XDG_STATE_HOME-}
+    [[ $_dirhop_mark == /* ]] || _dirhop_mark=${HOME-}/.local/state
+    _dirhop_mark+=/dirhop/$1
+    [[ ! -e $_dirhop_mark ]] || return 0
+    builtin printf '%s\n' "$2" >&2
+    if [[ -d ${_dirhop_mark%/*} && -O ${_dirhop_mark%/*} ]]; then : 2>/dev/null >>"$_dirhop_mark" || :; fi
 }
 
 # Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i, with the completion
 # _dirhop_complete_$2 in search order: functions, and in an interactive shell aliases of them
 # that add the word above. When $1 or $1i is already another tool's command and the user did not
 # choose the name ($4 empty), that tool keeps both, the commands are $3 and $3i, and standard
-# error says so (once: not again when an earlier load defined $3). When $3 or $3i is another
-# tool's too, nothing is defined, and the first load says so.
+# error says so once per user (_dirhop_note; not again when an earlier load defined $3). When $3
+# or $3i is another tool's too, nothing is defined, and the first load says so.
 _dirhop_define() {
     local _dirhop_name=$1 _dirhop_upper=${2^^}
     if [[ ! $_dirhop_name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
@@ -399,12 +431,12 @@ _dirhop_define() {
             return 0
         fi
         declare -F -- "$3" >/dev/null ||
-            builtin printf 'dirhop: %s stays the command of another tool; dirhop defines its %s and %si as %s and %si (DIRHOP_%s_NAME names them)\n' \
-                "$1" "$2" "$2" "$3" "$3" "$_dirhop_upper" >&2
+            _dirhop_note "noted-$1-$3" "dirhop: $1 stays the command of another tool; dirhop defines its $2 and ${2}i as $3 and ${3}i (DIRHOP_${_dirhop_upper}_NAME names them)"
         _dirhop_name=$3
     fi
     unalias -- "$_dirhop_name" "${_dirhop_name}i" 2>/dev/null || :
     eval "function $_dirhop_name { _dirhop_$2 \"\$@\"; }; function ${_dirhop_name}i { _dirhop_$2i \"\$@\"; }"
+    _dirhop_mine[$_dirhop_name]=1 _dirhop_mine[${_dirhop_name}i]=1
     # shellcheck disable=SC2139 # defined with the names of now
     alias -- "$_dirhop_name=$_dirhop_name $_dirhop_keep" "${_dirhop_name}i=${_dirhop_name}i $_dirhop_keep"
     complete -o nosort -F "_dirhop_complete_$2" -- "$_dirhop_name" "${_dirhop_name}i"

@@ -238,12 +238,28 @@ function __dirhop_foreign --argument-names name
     not functions -- $name | string match -q -- '*__dirhop_*'
 end
 
+# Says the note $argv[2] on standard error unless the user was told it before: a mark named
+# $argv[1] in the user's state folder (made with a redirection of fish, no process) remembers
+# that. Without that folder (made by the first visit the memory keeps) the note is said in every
+# new shell.
+function __dirhop_note --argument-names name note
+    set -l dir $XDG_STATE_HOME
+    string match -q -- '/*' "$dir"; or set dir $HOME/.local/state
+    set dir $dir/dirhop
+    test -e $dir/$name; and return 0
+    builtin printf '%s\n' $note >&2
+    if test -d $dir -a -O $dir
+        builtin printf '' 2>/dev/null >>$dir/$name
+    end
+    return 0
+end
+
 # Defines the commands $argv[1] and $argv[1]i, which run the jump and the chooser with the drive
 # list in the variable $argv[2] (default $argv[3]), and their completion; $argv[4] is where the
 # jump alone leads (~: the home directory, or /). When $argv[1] or $argv[1]i is already the
 # command of another tool and the user did not choose the name ($argv[6] empty), that tool keeps
-# both, the commands are $argv[5] and $argv[5]i, and standard error says so (once: not again when
-# an earlier load defined $argv[5]). When $argv[5] or $argv[5]i belongs to another tool too,
+# both, the commands are $argv[5] and $argv[5]i, and standard error says so once per user
+# (__dirhop_note; not again when an earlier load defined $argv[5]). When $argv[5] or $argv[5]i belongs to another tool too,
 # nothing is defined, and the first load says so.
 function __dirhop_define --argument-names name drives default empty other chosen
     if not string match -q -r -- '^[A-Za-z_][A-Za-z0-9_]*$' $name
@@ -260,7 +276,7 @@ function __dirhop_define --argument-names name drives default empty other chosen
             return 0
         end
         functions -q -- $other
-        or builtin printf 'dirhop: %s stays the command of another tool; dirhop defines its %s and %si as %s and %si (%s names them)\n' $name $jump $jump $other $other $setting >&2
+        or __dirhop_note noted-$name-$other (builtin printf 'dirhop: %s stays the command of another tool; dirhop defines its %s and %si as %s and %si (%s names them)' $name $jump $jump $other $other $setting)
         set name $other
     end
     function $name --inherit-variable drives --inherit-variable default --inherit-variable empty --description 'change to the directory that the abbreviations name'

@@ -80,15 +80,17 @@ _dirhop_reflex() {
 # directory it names with the user s cd options ($2: where an empty command line leads).
 # Returns z_subprg s exit code, or cd s.
 _dirhop_jump() {
-    local out=0
-    local -a reply
-    _dirhop_reflex "${@[2,-1]}" || out=$?
-    (( out == 200 )) || return $out
-    _dirhop_args "$1" "${@[3,-1]}"
+    local out=0 IFS=" 	
+"
+    # Only these can name a place (see _dirhop_reflex); every other command line is a search.
+    if [[ $# == 2 || ( $# == 3 && $3 == (-|--help|.|..|*/*) ) || ${@[-1]} == (/|./|../)* ]]; then
+        _dirhop_reflex "${@[2,-1]}" || out=$?
+        (( out == 200 )) || return $out
+    fi
     # The one simple command of the substitution: zsh runs z_subprg and nothing else. The path
     # ends with "/", which keeps a line feed at the end of a name.
     out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
-        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=${DIRHOP_MEMORY:-1} command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}") || return
+        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=${DIRHOP_MEMORY:-1} command "${DIRHOP_Z_SUBPRG:-z_subprg}" ${=1} "${@[3,-1]}") || return
     out=${out%/}
     builtin cd -- "${out:-/}"
 }
@@ -227,12 +229,24 @@ _dirhop_foreign() {
     fi
 }
 
+# Says the note $2 on standard error unless the user was told it before: a mark named $1 in the
+# user s state folder (made with a redirection of the shell, no process) remembers that. Without
+# that folder (made by the first visit the memory keeps) the note is said in every new shell.
+_dirhop_note() {
+    local mark=${XDG_STATE_HOME-}
+    [[ $mark == /* ]] || mark=${HOME-}/.local/state
+    mark+=/dirhop/$1
+    [[ ! -e $mark ]] || return 0
+    builtin print -r -- "$2" >&2
+    if [[ -d ${mark:h} && -O ${mark:h} ]]; then : 2>/dev/null >>|$mark || :; fi
+}
+
 # Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i with their arguments
 # unexpanded, with the completion _dirhop_complete_$2 when the completion system is loaded. When
 # $1 or $1i is already the command of another tool and the user did not choose the name ($4 empty),
-# that tool keeps both, the commands are $3 and $3i, and standard error says so (once: not again
-# when an earlier load defined $3). When $3 or $3i belongs to another tool too, nothing is
-# defined, and the first load says so.
+# that tool keeps both, the commands are $3 and $3i, and standard error says so once per user
+# (_dirhop_note; not again when an earlier load defined $3). When $3 or $3i belongs to another
+# tool too, nothing is defined, and the first load says so.
 _dirhop_define() {
     local name=$1 upper=${(U)2}
     if [[ ! $name =~ "^[A-Za-z_][A-Za-z0-9_]*$" ]]; then
@@ -245,7 +259,7 @@ _dirhop_define() {
             return 0
         fi
         (( $+functions[$3] )) ||
-            builtin print -r -- "dirhop: $1 stays the command of another tool; dirhop defines its $2 and ${2}i as $3 and ${3}i (DIRHOP_${upper}_NAME names them)" >&2
+            _dirhop_note noted-$1-$3 "dirhop: $1 stays the command of another tool; dirhop defines its $2 and ${2}i as $3 and ${3}i (DIRHOP_${upper}_NAME names them)"
         name=$3
     fi
     unalias -- $name ${name}i 2>/dev/null || :
