@@ -14,8 +14,9 @@
 # the last of several that starts with "/", "./" or "../" (what completion puts in). Every other
 # command line is a search (with DIRHOP_GLOBSTAR=1 and DIRHOP_INTERACTIVE=1, so the program takes
 # the drive defaults itself). Where another tool's z (or zi) is defined already, it stays, and
-# these are dz and dzi (dy and dyi for y), said once. In an interactive shell the commands are
-# aliases that keep * and ** as typed (z proj ** src); elsewhere quote them (z proj '**' src).
+# these are dz and dzi (dy and dyi for y), said once per user (man dirhop, DIRHOP_Z_NAME). In an
+# interactive shell the commands are aliases that keep * and ** as typed (z proj ** src);
+# elsewhere quote them (z proj '**' src). Loading the file starts no process.
 
 # Older bash lacks "local -", "mapfile -d" and "complete -o nosort": define nothing there.
 if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] < 404)); then

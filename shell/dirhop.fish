@@ -11,7 +11,8 @@
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
 # function sees it: quote it (z '*' src, z '**' src). Where another tool's z (or zi) is defined
-# already, it stays, and these are dz and dzi (dy and dyi for y), said once.
+# already, it stays, and these are dz and dzi (dy and dyi for y), said once per user (man dirhop,
+# DIRHOP_Z_NAME). Loading the file starts no process.
 
 # Set while the file is loaded again (see __dirhop_define).
 functions -q __dirhop_define; and set -g __dirhop_again 1
@@ -101,14 +102,20 @@ function __dirhop_jump
         end
         return
     end
-    set -l prog z_subprg
-    test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
-    set -l memory 1
-    test -n "$DIRHOP_MEMORY"; and set memory $DIRHOP_MEMORY
+    # The first that is not empty.
+    set -l prog $DIRHOP_Z_SUBPRG z_subprg
+    test -n "$prog[1]"; or set prog z_subprg
+    set -l memory $DIRHOP_MEMORY 1
+    test -n "$memory[1]"; or set memory 1
+    # The words of the drive list, split again only when the list changed.
+    if test "$argv[1]" != "$__dirhop_list"
+        set -g __dirhop_list $argv[1]
+        set -g __dirhop_words (string match -a -r -- '\S+' $argv[1])
+    end
     # z_subprg is the only process; read -z keeps every byte of the path, whose final "/" keeps
     # a line feed at the end of a name. A pipe, not a command substitution: a redirection of the
     # function's standard error reaches z_subprg.
-    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=$memory command $prog (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=$memory[1] command $prog[1] $__dirhop_words $argv[3..-1] | read -l -z out
     set -l st $pipestatus[1]
     if test $st -ne 0
         # fish expands a * or ** that is not quoted into names before the function sees it.
@@ -117,7 +124,21 @@ function __dirhop_jump
         return $st
     end
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
-    __dirhop_cd $out
+    __dirhop_cd_found $out
+end
+
+# Changes to the directory $argv[1], a full path that z_subprg found, with fish's builtin cd, and
+# keeps what fish's cd function keeps for cd - and prevd (see __dirhop_cd): that function first
+# checks its arguments with command substitutions, which cost a jump more than the rest of it.
+function __dirhop_cd_found
+    set -l previous $PWD
+    builtin cd $argv[1]; or return
+    test "$PWD" != "$previous"; or return 0
+    set -q dirprev[25]; and set -e dirprev[1]
+    set -U -q dirprev; and set -U -a dirprev $previous; or set -g -a dirprev $previous
+    set -U -q dirnext; and set -U -e dirnext; or set -e dirnext
+    set -U -q __fish_cd_direction; and set -U __fish_cd_direction prev; or set -g __fish_cd_direction prev
+    return 0
 end
 
 # Lists every match of the drive list $argv[1] and the arguments that follow, lets the user pick

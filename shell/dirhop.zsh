@@ -12,7 +12,7 @@
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. The commands take their
 # arguments without pathname expansion (an alias to "noglob NAME"), so z * src works. Where
 # another tool's z (or zi) is defined already, it stays, and these are dz and dzi (dy and dyi for
-# y), said once.
+# y), said once per user (man dirhop, DIRHOP_Z_NAME). Loading the file starts no process.
 #
 # The code below is read in zsh's own emulation with aliases off, whatever the user's options
 # (emulate sh, ignore_braces, global aliases), and every function defined there runs in it too;
