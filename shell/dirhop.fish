@@ -107,15 +107,10 @@ function __dirhop_jump
     test -n "$prog[1]"; or set prog z_subprg
     set -l memory $DIRHOP_MEMORY 1
     test -n "$memory[1]"; or set memory 1
-    # The words of the drive list, split again only when the list changed.
-    if test "$argv[1]" != "$__dirhop_list"
-        set -g __dirhop_list $argv[1]
-        set -g __dirhop_words (string match -a -r -- '\S+' $argv[1])
-    end
     # z_subprg is the only process; read -z keeps every byte of the path, whose final "/" keeps
     # a line feed at the end of a name. A pipe, not a command substitution: a redirection of the
     # function's standard error reaches z_subprg.
-    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=$memory[1] command $prog[1] $__dirhop_words $argv[3..-1] | read -l -z out
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=$memory[1] command $prog[1] (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
     set -l st $pipestatus[1]
     if test $st -ne 0
         # fish expands a * or ** that is not quoted into names before the function sees it.
@@ -124,15 +119,24 @@ function __dirhop_jump
         return $st
     end
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
-    __dirhop_cd_found $out
+    __dirhop_cd $out
 end
 
-# Changes to the directory $argv[1], a full path that z_subprg found, with fish's builtin cd, and
-# keeps what fish's cd function keeps for cd - and prevd (see __dirhop_cd): that function first
-# checks its arguments with command substitutions, which cost a jump more than the rest of it.
-function __dirhop_cd_found
+# Changes to the directory $argv[1] (none: the home directory; -: back, as cd - does) as fish's
+# cd function does, whatever cd the user defined: fish's builtin cd, then the history that fish's
+# cd keeps for cd - and prevd (dirprev, dirnext), written out here without the checks of its
+# arguments, which cost a jump more than the rest of it.
+function __dirhop_cd
+    if test "$argv[1]" = -
+        if test "$__fish_cd_direction" = next
+            nextd
+        else
+            prevd
+        end
+        return
+    end
     set -l previous $PWD
-    builtin cd $argv[1]; or return
+    builtin cd $argv; or return
     test "$PWD" != "$previous"; or return 0
     set -q dirprev[25]; and set -e dirprev[1]
     set -U -q dirprev; and set -U -a dirprev $previous; or set -g -a dirprev $previous
@@ -239,16 +243,6 @@ function __dirhop_complete
         end
         builtin printf '%s\n' $found
         set -q offered[100]; and break
-    end
-end
-
-# fish's own cd, under another name: it keeps dirprev for cd - and prevd, and stays fish's when
-# the user has a cd of their own.
-if test -f $__fish_data_dir/functions/cd.fish
-    string replace -r -- '^function cd\b' 'function __dirhop_cd' <$__fish_data_dir/functions/cd.fish | source
-else
-    function __dirhop_cd
-        cd $argv
     end
 end
 
