@@ -91,19 +91,27 @@ _dirhop_reflex() {
 # cd's when cd fails.
 _dirhop_jump() {
     local _dirhop_out=0
-    # Only these can name a place (see _dirhop_reflex); every other command line is a search.
-    case $#:${!#} in
-    2:* | 3:- | 3:--help | 3:. | 3:.. | 3:*/* | *:/* | *:./* | *:../*)
+    # Only a command line whose last word is one of these can name a place (_dirhop_reflex tells):
+    # none (the last is then $2), "-", "--help", one that holds a "/" or starts with ".". Every
+    # other one is a search at once. (One case: each test of bash costs a jump.)
+    case ${!#} in
+    [/.\~]* | */* | - | --help)
         _dirhop_reflex "${@:2}" || _dirhop_out=$?
         ((_dirhop_out == 200)) || return "$_dirhop_out"
         ;;
     esac
-    local -a _dirhop_argv
-    _dirhop_args "$1" "${@:3}"
+    # The drive list splits at blanks in the command line below, without pathname expansion
+    # where it holds a character that expansion reads ("local -" restores the options on return).
+    local IFS=$' \t\n'
+    if [[ $1 == *[][*?\(\\]* ]]; then
+        local -
+        set -f
+    fi
     # The one simple command of the substitution: bash runs z_subprg and nothing else. The path
     # ends with "/", which keeps a line feed at the end of a name.
+    # shellcheck disable=SC2086 # the drive list is split on purpose
     _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
-        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY="${DIRHOP_MEMORY:-1}" command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${_dirhop_argv[@]}") || return
+        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY="${DIRHOP_MEMORY:-1}" command "${DIRHOP_Z_SUBPRG:-z_subprg}" $1 "${@:3}") || return
     _dirhop_out=${_dirhop_out%/}
     builtin cd -- "${_dirhop_out:-/}" || return
 }
@@ -374,14 +382,12 @@ _dirhop_unglob() {
     unset _dirhop_glob _dirhop_globs
 }
 
-_dirhop_z() {
-    [[ -z ${_dirhop_glob+set} ]] || _dirhop_unglob
-    _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" '~' "$@"
-}
-_dirhop_y() {
-    [[ -z ${_dirhop_glob+set} ]] || _dirhop_unglob
-    _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@"
-}
+# What z and y run, written into the commands that _dirhop_define makes rather than called from
+# them: each function call of bash costs a jump as much as a few tests.
+# shellcheck disable=SC2016 # expanded where the commands run
+_dirhop_run_z='[[ -z ${_dirhop_glob+set} ]] || _dirhop_unglob; _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "~" "$@"'
+# shellcheck disable=SC2016 # expanded where the commands run
+_dirhop_run_y='[[ -z ${_dirhop_glob+set} ]] || _dirhop_unglob; _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@"'
 _dirhop_zi() { _dirhop_unglob; _dirhop_choose "${DIRHOP_Z_DRIVES-h: c:}" "$@"; }
 _dirhop_yi() { _dirhop_unglob; _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@"; }
 _dirhop_complete_z() { _dirhop_complete "${DIRHOP_Z_DRIVES-h: c:}"; }
@@ -413,7 +419,7 @@ _dirhop_note() {
     if [[ -d ${_dirhop_mark%/*} && -O ${_dirhop_mark%/*} ]]; then : 2>/dev/null >>"$_dirhop_mark" || :; fi
 }
 
-# Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i, with the completion
+# Defines the commands $1 and $1i, which run _dirhop_run_$2 and _dirhop_$2i, with the completion
 # _dirhop_complete_$2 in search order: functions, and in an interactive shell aliases of them
 # that add the word above. When $1 or $1i is already another tool's command and the user did not
 # choose the name ($4 empty), that tool keeps both, the commands are $3 and $3i, and standard
@@ -436,7 +442,8 @@ _dirhop_define() {
         _dirhop_name=$3
     fi
     unalias -- "$_dirhop_name" "${_dirhop_name}i" 2>/dev/null || :
-    eval "function $_dirhop_name { _dirhop_$2 \"\$@\"; }; function ${_dirhop_name}i { _dirhop_$2i \"\$@\"; }"
+    local _dirhop_run=_dirhop_run_$2
+    eval "function $_dirhop_name { ${!_dirhop_run}; }; function ${_dirhop_name}i { _dirhop_$2i \"\$@\"; }"
     _dirhop_mine[$_dirhop_name]=1 _dirhop_mine[${_dirhop_name}i]=1
     # shellcheck disable=SC2139 # defined with the names of now
     alias -- "$_dirhop_name=$_dirhop_name $_dirhop_keep" "${_dirhop_name}i=${_dirhop_name}i $_dirhop_keep"
@@ -445,4 +452,4 @@ _dirhop_define() {
 
 _dirhop_define "${DIRHOP_Z_NAME:-z}" z dz "${DIRHOP_Z_NAME-}"
 _dirhop_define "${DIRHOP_Y_NAME:-y}" y dy "${DIRHOP_Y_NAME-}"
-unset _dirhop_again _dirhop_keep
+unset _dirhop_again _dirhop_keep _dirhop_run_z _dirhop_run_y
