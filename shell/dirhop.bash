@@ -93,7 +93,7 @@ _dirhop_jump() {
     local _dirhop_out=0
     # Only a command line whose last word is one of these can name a place (_dirhop_reflex tells):
     # none (the last is then $2), "-", "--help", one that holds a "/" or starts with ".". Every
-    # other one is a search at once. (One case: each test of bash costs a jump.)
+    # other one is a search at once (one case statement: every test costs each jump).
     case ${!#} in
     [/.\~]* | */* | - | --help)
         _dirhop_reflex "${@:2}" || _dirhop_out=$?

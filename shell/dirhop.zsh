@@ -213,8 +213,10 @@ _dirhop_complete() {
     fi
 }
 
-_dirhop_z() { _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "~" "$@" }
-_dirhop_y() { _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@" }
+# What z and y run, written into the commands that _dirhop_define makes rather than called from
+# them: a function call costs a jump more than what it does here.
+typeset -g _dirhop_run_z="_dirhop_jump \"\${DIRHOP_Z_DRIVES-h: c:}\" \"~\" \"\$@\""
+typeset -g _dirhop_run_y="_dirhop_jump \"\${DIRHOP_Y_DRIVES-c:}\" / \"\$@\""
 _dirhop_zi() { _dirhop_choose "${DIRHOP_Z_DRIVES-h: c:}" "$@" }
 _dirhop_yi() { _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@" }
 _dirhop_complete_z() { _dirhop_complete "${DIRHOP_Z_DRIVES-h: c:}" }
@@ -241,7 +243,7 @@ _dirhop_note() {
     if [[ -d ${mark:h} && -O ${mark:h} ]]; then : 2>/dev/null >>|$mark || :; fi
 }
 
-# Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i with their arguments
+# Defines the commands $1 and $1i, which run _dirhop_run_$2 and _dirhop_$2i with their arguments
 # unexpanded, with the completion _dirhop_complete_$2 when the completion system is loaded. When
 # $1 or $1i is already the command of another tool and the user did not choose the name ($4 empty),
 # that tool keeps both, the commands are $3 and $3i, and standard error says so once per user
@@ -263,7 +265,7 @@ _dirhop_define() {
         name=$3
     fi
     unalias -- $name ${name}i 2>/dev/null || :
-    functions[$name]="_dirhop_$2 \"\$@\""
+    functions[$name]=${(P)${:-_dirhop_run_$2}}
     functions[${name}i]="_dirhop_${2}i \"\$@\""
     alias -- $name="noglob $name" ${name}i="noglob ${name}i"
     if (( $+functions[compdef] )); then
@@ -273,5 +275,5 @@ _dirhop_define() {
 
 _dirhop_define "${DIRHOP_Z_NAME:-z}" z dz "${DIRHOP_Z_NAME-}"
 _dirhop_define "${DIRHOP_Y_NAME:-y}" y dy "${DIRHOP_Y_NAME-}"
-unset _dirhop_again
+unset _dirhop_again _dirhop_run_z _dirhop_run_y
 '
