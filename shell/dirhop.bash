@@ -16,8 +16,9 @@
 # the last of several that starts with "/", "./" or "../" (what completion puts in). Every other
 # command line is a search (with DIRHOP_GLOBSTAR=1 and DIRHOP_INTERACTIVE=1, so the program takes
 # the drive defaults itself). Where another tool's z (or zi) is defined already, it stays, and
-# these are dz and dzi (dy and dyi for y), said once. In an interactive shell the commands are
-# aliases that keep * and ** as typed (z proj ** src); elsewhere quote them (z proj '**' src).
+# these are dz and dzi (dy and dyi for y), said once per user (man dirhop, DIRHOP_Z_NAME). In an
+# interactive shell the commands are aliases that keep * and ** as typed (z proj ** src);
+# elsewhere quote them (z proj '**' src). Loading the file starts no process.
 # Every change of directory in an interactive shell (cd, pushd, popd) is remembered before the
 # next prompt, through PROMPT_COMMAND: one builtin append, no process, $? kept (_dirhop_hook).
 
@@ -35,12 +36,15 @@ _dirhop_again=''
 # Sets the caller's _dirhop_argv to the words of the drive list $1, then the arguments that
 # follow.
 _dirhop_args() {
-    local - IFS=$' \t\n'
-    set -f # for the split below only: "local -" restores the options on return
+    local IFS=$' \t\n'
+    if [[ $1 == *[][*?\(\\]* ]]; then
+        # A character that pathname expansion reads: split without it ("local -" restores the
+        # options on return).
+        local -
+        set -f
+    fi
     # shellcheck disable=SC2206 # the list is split on purpose
-    _dirhop_argv=($1)
-    shift
-    _dirhop_argv+=("$@")
+    _dirhop_argv=($1 "${@:2}")
 }
 
 # The memory of z_subprg (man dirhop, FILES) into the caller's _dirhop_file.
@@ -156,14 +160,27 @@ _dirhop_reflex() {
 # cd's when cd fails.
 _dirhop_jump() {
     local _dirhop_out=0
-    _dirhop_reflex "${@:2}" || _dirhop_out=$?
-    ((_dirhop_out == 200)) || return "$_dirhop_out"
-    local -a _dirhop_argv
-    _dirhop_args "$1" "${@:3}"
+    # Only a command line whose last word is one of these can name a place (_dirhop_reflex tells):
+    # none (the last is then $2), "-", "--help", one that holds a "/" or starts with ".". Every
+    # other one is a search at once (one case statement: every test costs each jump).
+    case ${!#} in
+    [/.\~]* | */* | - | --help)
+        _dirhop_reflex "${@:2}" || _dirhop_out=$?
+        ((_dirhop_out == 200)) || return "$_dirhop_out"
+        ;;
+    esac
+    # The drive list splits at blanks in the command line below, without pathname expansion
+    # where it holds a character that expansion reads ("local -" restores the options on return).
+    local IFS=$' \t\n'
+    if [[ $1 == *[][*?\(\\]* ]]; then
+        local -
+        set -f
+    fi
     # The one simple command of the substitution: bash runs z_subprg and nothing else. The path
     # ends with "/", which keeps a line feed at the end of a name.
+    # shellcheck disable=SC2086 # the drive list is split on purpose
     _dirhop_out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
-        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY="${DIRHOP_MEMORY:-1}" command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${_dirhop_argv[@]}") || return
+        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY="${DIRHOP_MEMORY:-1}" command "${DIRHOP_Z_SUBPRG:-z_subprg}" $1 "${@:3}") || return
     _dirhop_out=${_dirhop_out%/}
     builtin cd -- "${_dirhop_out:-/}" || return
     _dirhop_last=$PWD # z_subprg recorded it
@@ -293,17 +310,20 @@ _dirhop_split() {
         \$)
             _dirhop_in=1
             if [[ $_dirhop_rest == \'* ]]; then
-                # $'...': the escapes alone, up to the closing quote, are read by bash itself.
+                # $'...': the escapes alone, up to the closing quote, are read by bash itself,
+                # each escape whole (a backslash and what follows it); a backslash that the word
+                # ends on, in an open quote, escapes nothing and is left out.
                 _dirhop_rest=${_dirhop_rest:1} _dirhop_quoted=
                 while [[ -n $_dirhop_rest && $_dirhop_rest != \'* ]]; do
                     if [[ $_dirhop_rest == \\?* ]]; then
                         _dirhop_quoted+=${_dirhop_rest:0:2} _dirhop_rest=${_dirhop_rest:2}
+                    elif [[ $_dirhop_rest == \\ ]]; then
+                        _dirhop_rest=
                     else
                         _dirhop_quoted+=${_dirhop_rest:0:1} _dirhop_rest=${_dirhop_rest:1}
                     fi
                 done
                 _dirhop_rest=${_dirhop_rest:1}
-                [[ $_dirhop_quoted != *\\ ]] || _dirhop_quoted=${_dirhop_quoted%\\}
                 eval "_dirhop_quoted=\$'$_dirhop_quoted'"
                 _dirhop_word+=$_dirhop_quoted
             else
@@ -432,30 +452,49 @@ _dirhop_unglob() {
     unset _dirhop_glob _dirhop_globs
 }
 
-_dirhop_z() { _dirhop_unglob; _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" '~' "$@"; }
-_dirhop_y() { _dirhop_unglob; _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@"; }
+# What z and y run, written into the commands that _dirhop_define makes rather than called from
+# them: each function call of bash costs a jump as much as a few tests.
+# shellcheck disable=SC2016 # expanded where the commands run
+_dirhop_run_z='[[ -z ${_dirhop_glob+set} ]] || _dirhop_unglob; _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "~" "$@"'
+# shellcheck disable=SC2016 # expanded where the commands run
+_dirhop_run_y='[[ -z ${_dirhop_glob+set} ]] || _dirhop_unglob; _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@"'
 _dirhop_zi() { _dirhop_unglob; _dirhop_choose "${DIRHOP_Z_DRIVES-h: c:}" "$@"; }
 _dirhop_yi() { _dirhop_unglob; _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@"; }
 _dirhop_complete_z() { _dirhop_complete "${DIRHOP_Z_DRIVES-h: c:}"; }
 _dirhop_complete_y() { _dirhop_complete "${DIRHOP_Y_DRIVES-c:}"; }
 
-# Whether the command $1 is another tool's: an alias or a function that this file did not define.
+# The names of the commands that this file defined in this shell, kept across loads: what tells
+# them from another tool's without running anything in a subshell.
+declare -gA _dirhop_mine
+
+# Whether the command $1 is another tool's: an alias that is not this file's, or a function that
+# this file did not define.
 _dirhop_foreign() {
-    local _dirhop_body
     if [[ -n ${BASH_ALIASES[$1]+set} ]]; then
         [[ ${BASH_ALIASES[$1]} != *_dirhop_* ]]
         return
     fi
-    _dirhop_body=$(declare -f -- "$1") || return 1
-    [[ $_dirhop_body != *_dirhop_* ]]
+    declare -F -- "$1" >/dev/null && [[ -z ${_dirhop_mine[$1]-} ]]
 }
 
-# Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i, with the completion
+# Says the note $2 on standard error unless the user was told it before: a mark named $1 in the
+# user's state folder (made with a redirection of the shell, no process) remembers that. Without
+# that folder (made by the first visit the memory keeps) the note is said in every new shell.
+_dirhop_note() {
+    local _dirhop_mark=${XDG_STATE_HOME-}
+    [[ $_dirhop_mark == /* ]] || _dirhop_mark=${HOME-}/.local/state
+    _dirhop_mark+=/dirhop/$1
+    [[ ! -e $_dirhop_mark ]] || return 0
+    builtin printf '%s\n' "$2" >&2
+    if [[ -d ${_dirhop_mark%/*} && -O ${_dirhop_mark%/*} ]]; then : 2>/dev/null >>"$_dirhop_mark" || :; fi
+}
+
+# Defines the commands $1 and $1i, which run _dirhop_run_$2 and _dirhop_$2i, with the completion
 # _dirhop_complete_$2 in search order: functions, and in an interactive shell aliases of them
 # that add the word above. When $1 or $1i is already another tool's command and the user did not
 # choose the name ($4 empty), that tool keeps both, the commands are $3 and $3i, and standard
-# error says so (once: not again when an earlier load defined $3). When $3 or $3i is another
-# tool's too, nothing is defined, and the first load says so.
+# error says so once per user (_dirhop_note; not again when an earlier load defined $3). When $3
+# or $3i is another tool's too, nothing is defined, and the first load says so.
 _dirhop_define() {
     local _dirhop_name=$1 _dirhop_upper=${2^^}
     if [[ ! $_dirhop_name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
@@ -469,12 +508,13 @@ _dirhop_define() {
             return 0
         fi
         declare -F -- "$3" >/dev/null ||
-            builtin printf 'dirhop: %s stays the command of another tool; dirhop defines its %s and %si as %s and %si (DIRHOP_%s_NAME names them)\n' \
-                "$1" "$2" "$2" "$3" "$3" "$_dirhop_upper" >&2
+            _dirhop_note "noted-$1-$3" "dirhop: $1 stays the command of another tool; dirhop defines its $2 and ${2}i as $3 and ${3}i (DIRHOP_${_dirhop_upper}_NAME names them)"
         _dirhop_name=$3
     fi
     unalias -- "$_dirhop_name" "${_dirhop_name}i" 2>/dev/null || :
-    eval "function $_dirhop_name { _dirhop_$2 \"\$@\"; }; function ${_dirhop_name}i { _dirhop_$2i \"\$@\"; }"
+    local _dirhop_run=_dirhop_run_$2
+    eval "function $_dirhop_name { ${!_dirhop_run}; }; function ${_dirhop_name}i { _dirhop_$2i \"\$@\"; }"
+    _dirhop_mine[$_dirhop_name]=1 _dirhop_mine[${_dirhop_name}i]=1
     # shellcheck disable=SC2139 # defined with the names of now
     alias -- "$_dirhop_name=$_dirhop_name $_dirhop_keep" "${_dirhop_name}i=${_dirhop_name}i $_dirhop_keep"
     complete -o nosort -F "_dirhop_complete_$2" -- "$_dirhop_name" "${_dirhop_name}i"
@@ -482,4 +522,4 @@ _dirhop_define() {
 
 _dirhop_define "${DIRHOP_Z_NAME:-z}" z dz "${DIRHOP_Z_NAME-}"
 _dirhop_define "${DIRHOP_Y_NAME:-y}" y dy "${DIRHOP_Y_NAME-}"
-unset _dirhop_again _dirhop_keep
+unset _dirhop_again _dirhop_keep _dirhop_run_z _dirhop_run_y

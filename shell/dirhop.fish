@@ -13,9 +13,9 @@
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
 # function sees it: quote it (z '*' src, z '**' src). Where another tool's z (or zi) is defined
-# already, it stays, and these are dz and dzi (dy and dyi for y), said once. Every change of
-# PWD (cd, pushd, popd, prevd) is remembered: one builtin append, no process, $status kept
-# (__dirhop_hook).
+# already, it stays, and these are dz and dzi (dy and dyi for y), said once per user (man dirhop,
+# DIRHOP_Z_NAME). Loading the file starts no process. Every change of PWD (cd, pushd, popd,
+# prevd) is remembered: one builtin append, no process, $status kept (__dirhop_hook).
 
 # Set while the file is loaded again (see __dirhop_define).
 functions -q __dirhop_define; and set -g __dirhop_again 1
@@ -168,14 +168,15 @@ function __dirhop_jump
         end
         return
     end
-    set -l prog z_subprg
-    test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
-    set -l memory 1
-    test -n "$DIRHOP_MEMORY"; and set memory $DIRHOP_MEMORY
+    # The first that is not empty.
+    set -l prog $DIRHOP_Z_SUBPRG z_subprg
+    test -n "$prog[1]"; or set prog z_subprg
+    set -l memory $DIRHOP_MEMORY 1
+    test -n "$memory[1]"; or set memory 1
     # z_subprg is the only process; read -z keeps every byte of the path, whose final "/" keeps
     # a line feed at the end of a name. A pipe, not a command substitution: a redirection of the
     # function's standard error reaches z_subprg.
-    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=$memory command $prog (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
+    DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=$memory[1] command $prog[1] (string match -a -r -- '\S+' $argv[1]) $argv[3..-1] | read -l -z out
     set -l st $pipestatus[1]
     if test $st -ne 0
         # fish expands a * or ** that is not quoted into names before the function sees it.
@@ -185,6 +186,29 @@ function __dirhop_jump
     end
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
     __dirhop_go $out
+end
+
+# Changes to the directory $argv[1] (none: the home directory; -: back, as cd - does) as fish's
+# cd function does, whatever cd the user defined: fish's builtin cd, then the history that fish's
+# cd keeps for cd - and prevd (dirprev, dirnext), written out here without the checks of its
+# arguments, which cost a jump more than the rest of it.
+function __dirhop_cd
+    if test "$argv[1]" = -
+        if test "$__fish_cd_direction" = next
+            nextd
+        else
+            prevd
+        end
+        return
+    end
+    set -l previous $PWD
+    builtin cd $argv; or return
+    test "$PWD" != "$previous"; or return 0
+    set -q dirprev[25]; and set -e dirprev[1]
+    set -U -q dirprev; and set -U -a dirprev $previous; or set -g -a dirprev $previous
+    set -U -q dirnext; and set -U -e dirnext; or set -e dirnext
+    set -U -q __fish_cd_direction; and set -U __fish_cd_direction prev; or set -g __fish_cd_direction prev
+    return 0
 end
 
 # Lists every match of the drive list $argv[1] and the arguments that follow, lets the user pick
@@ -288,16 +312,6 @@ function __dirhop_complete
     end
 end
 
-# fish's own cd, under another name: it keeps dirprev for cd - and prevd, and stays fish's when
-# the user has a cd of their own.
-if test -f $__fish_data_dir/functions/cd.fish
-    string replace -r -- '^function cd\b' 'function __dirhop_cd' <$__fish_data_dir/functions/cd.fish | source
-else
-    function __dirhop_cd
-        cd $argv
-    end
-end
-
 # Whether the command $argv[1] belongs to another tool: a function (an alias is one) that this file
 # did not define.
 function __dirhop_foreign --argument-names name
@@ -305,12 +319,28 @@ function __dirhop_foreign --argument-names name
     not functions -- $name | string match -q -- '*__dirhop_*'
 end
 
+# Says the note $argv[2] on standard error unless the user was told it before: a mark named
+# $argv[1] in the user's state folder (made with a redirection of fish, no process) remembers
+# that. Without that folder (made by the first visit the memory keeps) the note is said in every
+# new shell.
+function __dirhop_note --argument-names name note
+    set -l dir $XDG_STATE_HOME
+    string match -q -- '/*' "$dir"; or set dir $HOME/.local/state
+    set dir $dir/dirhop
+    test -e $dir/$name; and return 0
+    builtin printf '%s\n' $note >&2
+    if test -d $dir -a -O $dir
+        builtin printf '' 2>/dev/null >>$dir/$name
+    end
+    return 0
+end
+
 # Defines the commands $argv[1] and $argv[1]i, which run the jump and the chooser with the drive
 # list in the variable $argv[2] (default $argv[3]), and their completion; $argv[4] is where the
 # jump alone leads (~: the home directory, or /). When $argv[1] or $argv[1]i is already the
 # command of another tool and the user did not choose the name ($argv[6] empty), that tool keeps
-# both, the commands are $argv[5] and $argv[5]i, and standard error says so (once: not again when
-# an earlier load defined $argv[5]). When $argv[5] or $argv[5]i belongs to another tool too,
+# both, the commands are $argv[5] and $argv[5]i, and standard error says so once per user
+# (__dirhop_note; not again when an earlier load defined $argv[5]). When $argv[5] or $argv[5]i belongs to another tool too,
 # nothing is defined, and the first load says so.
 function __dirhop_define --argument-names name drives default empty other chosen
     if not string match -q -r -- '^[A-Za-z_][A-Za-z0-9_]*$' $name
@@ -327,7 +357,7 @@ function __dirhop_define --argument-names name drives default empty other chosen
             return 0
         end
         functions -q -- $other
-        or builtin printf 'dirhop: %s stays the command of another tool; dirhop defines its %s and %si as %s and %si (%s names them)\n' $name $jump $jump $other $other $setting >&2
+        or __dirhop_note noted-$name-$other (builtin printf 'dirhop: %s stays the command of another tool; dirhop defines its %s and %si as %s and %si (%s names them)' $name $jump $jump $other $other $setting)
         set name $other
     end
     function $name --inherit-variable drives --inherit-variable default --inherit-variable empty --description 'change to the directory that the abbreviations name'

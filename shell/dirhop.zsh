@@ -14,8 +14,9 @@
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. The commands take their
 # arguments without pathname expansion (an alias to "noglob NAME"), so z * src works. Where
 # another tool's z (or zi) is defined already, it stays, and these are dz and dzi (dy and dyi for
-# y), said once. Every change of directory (cd, pushd, popd) is remembered through
-# chpwd_functions: one builtin append, no process, the status kept (_dirhop_hook).
+# y), said once per user (man dirhop, DIRHOP_Z_NAME). Loading the file starts no process. Every
+# change of directory (cd, pushd, popd) is remembered through chpwd_functions: one builtin
+# append, no process, the status kept (_dirhop_hook).
 #
 # The code below is read in zsh's own emulation with aliases off, whatever the user's options
 # (emulate sh, ignore_braces, global aliases), and every function defined there runs in it too;
@@ -132,15 +133,17 @@ _dirhop_reflex() {
 # directory it names with the user s cd options ($2: where an empty command line leads).
 # Returns z_subprg s exit code, or cd s.
 _dirhop_jump() {
-    local out=0
-    local -a reply
-    _dirhop_reflex "${@[2,-1]}" || out=$?
-    (( out == 200 )) || return $out
-    _dirhop_args "$1" "${@[3,-1]}"
+    local out=0 IFS=" 	
+"
+    # Only these can name a place (see _dirhop_reflex); every other command line is a search.
+    if [[ $# == 2 || ( $# == 3 && $3 == (-|--help|.|..|*/*) ) || ${@[-1]} == (/|./|../)* ]]; then
+        _dirhop_reflex "${@[2,-1]}" || out=$?
+        (( out == 200 )) || return $out
+    fi
     # The one simple command of the substitution: zsh runs z_subprg and nothing else. The path
     # ends with "/", which keeps a line feed at the end of a name.
     out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
-        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=${DIRHOP_MEMORY:-1} command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}") || return
+        DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=${DIRHOP_MEMORY:-1} command "${DIRHOP_Z_SUBPRG:-z_subprg}" ${=1} "${@[3,-1]}") || return
     out=${out%/}
     _dirhop_cd -- "${out:-/}"
 }
@@ -263,8 +266,10 @@ _dirhop_complete() {
     fi
 }
 
-_dirhop_z() { _dirhop_jump "${DIRHOP_Z_DRIVES-h: c:}" "~" "$@" }
-_dirhop_y() { _dirhop_jump "${DIRHOP_Y_DRIVES-c:}" / "$@" }
+# What z and y run, written into the commands that _dirhop_define makes rather than called from
+# them: a function call costs a jump more than what it does here.
+typeset -g _dirhop_run_z="_dirhop_jump \"\${DIRHOP_Z_DRIVES-h: c:}\" \"~\" \"\$@\""
+typeset -g _dirhop_run_y="_dirhop_jump \"\${DIRHOP_Y_DRIVES-c:}\" / \"\$@\""
 _dirhop_zi() { _dirhop_choose "${DIRHOP_Z_DRIVES-h: c:}" "$@" }
 _dirhop_yi() { _dirhop_choose "${DIRHOP_Y_DRIVES-c:}" "$@" }
 _dirhop_complete_z() { _dirhop_complete "${DIRHOP_Z_DRIVES-h: c:}" }
@@ -279,12 +284,24 @@ _dirhop_foreign() {
     fi
 }
 
-# Defines the commands $1 and $1i, which run _dirhop_$2 and _dirhop_$2i with their arguments
+# Says the note $2 on standard error unless the user was told it before: a mark named $1 in the
+# user s state folder (made with a redirection of the shell, no process) remembers that. Without
+# that folder (made by the first visit the memory keeps) the note is said in every new shell.
+_dirhop_note() {
+    local mark=${XDG_STATE_HOME-}
+    [[ $mark == /* ]] || mark=${HOME-}/.local/state
+    mark+=/dirhop/$1
+    [[ ! -e $mark ]] || return 0
+    builtin print -r -- "$2" >&2
+    if [[ -d ${mark:h} && -O ${mark:h} ]]; then : 2>/dev/null >>|$mark || :; fi
+}
+
+# Defines the commands $1 and $1i, which run _dirhop_run_$2 and _dirhop_$2i with their arguments
 # unexpanded, with the completion _dirhop_complete_$2 when the completion system is loaded. When
 # $1 or $1i is already the command of another tool and the user did not choose the name ($4 empty),
-# that tool keeps both, the commands are $3 and $3i, and standard error says so (once: not again
-# when an earlier load defined $3). When $3 or $3i belongs to another tool too, nothing is
-# defined, and the first load says so.
+# that tool keeps both, the commands are $3 and $3i, and standard error says so once per user
+# (_dirhop_note; not again when an earlier load defined $3). When $3 or $3i belongs to another
+# tool too, nothing is defined, and the first load says so.
 _dirhop_define() {
     local name=$1 upper=${(U)2}
     if [[ ! $name =~ "^[A-Za-z_][A-Za-z0-9_]*$" ]]; then
@@ -297,11 +314,11 @@ _dirhop_define() {
             return 0
         fi
         (( $+functions[$3] )) ||
-            builtin print -r -- "dirhop: $1 stays the command of another tool; dirhop defines its $2 and ${2}i as $3 and ${3}i (DIRHOP_${upper}_NAME names them)" >&2
+            _dirhop_note noted-$1-$3 "dirhop: $1 stays the command of another tool; dirhop defines its $2 and ${2}i as $3 and ${3}i (DIRHOP_${upper}_NAME names them)"
         name=$3
     fi
     unalias -- $name ${name}i 2>/dev/null || :
-    functions[$name]="_dirhop_$2 \"\$@\""
+    functions[$name]=${(P)${:-_dirhop_run_$2}}
     functions[${name}i]="_dirhop_${2}i \"\$@\""
     alias -- $name="noglob $name" ${name}i="noglob ${name}i"
     if (( $+functions[compdef] )); then
@@ -311,5 +328,5 @@ _dirhop_define() {
 
 _dirhop_define "${DIRHOP_Z_NAME:-z}" z dz "${DIRHOP_Z_NAME-}"
 _dirhop_define "${DIRHOP_Y_NAME:-y}" y dy "${DIRHOP_Y_NAME-}"
-unset _dirhop_again
+unset _dirhop_again _dirhop_run_z _dirhop_run_y
 '

@@ -1595,3 +1595,67 @@ print("done:0")' ;;
   }
   [ "$(stat -c %a "$T/.state/dirhop/memory")" = 600 ]
 }
+
+# ---------------------------------------------------------------------------------------------
+# Loading the file: no process, and the note beside another tool's z once per user.
+
+# Prints how many processes the trace $1 shows started after the shell's own (execve, and fork,
+# vfork or a clone that is no thread).
+processes_in() {
+  grep -E 'execve\(|fork\(|clone3?\(' "$1" | grep -v CLONE_THREAD | tail -n +2 | wc -l
+}
+
+@test "loading the file into an interactive shell starts no process, with or without another tool's z" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "this row covers bash, zsh and fish" ;; esac
+  command -v strace >/dev/null || skip "strace is not installed"
+  # The state folder is there: the load that says the note also leaves its mark.
+  mkdir -p "$T/.state/dirhop"
+  local other='z() { :; }' load='. "$FILE"' check='declare -F' ok='>/dev/null'
+  if [ "$FAMILY" = fish ]; then other='function z; end' load='source $FILE' check='functions -q' ok=''; fi
+  # what runs before the load | what must hold after it
+  local cases=("|$check zi y $ok" "$other|$check dz dzi y $ok")
+  local c before after base loaded failed=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r before after <<<"$c"
+    printf '%s\n' "$before" >"$T/.base"
+    printf '%s\n%s\n%s\n%s\n' "$before" "$load" "$load" "$after" >"$T/.load"
+    strace -f -qq -o "$T/.trace.base" -e trace=execve,clone,clone3,fork,vfork \
+      "${SHELL_CMD[@]}" -i "$T/.base" </dev/null >/dev/null 2>&1 || :
+    FILE=$FILE strace -f -qq -o "$T/.trace" -e trace=execve,clone,clone3,fork,vfork \
+      "${SHELL_CMD[@]}" -i "$T/.load" </dev/null >/dev/null 2>"$T/.err" || { echo "[$c] failed: $(cat "$T/.err")"; failed=1; }
+    base=$(processes_in "$T/.trace.base") loaded=$(processes_in "$T/.trace")
+    [ "$loaded" -eq "$base" ] || { echo "[$c] started $loaded processes, $base without the load:"; cat "$T/.trace"; failed=1; }
+  done
+  [ -e "$T/.state/dirhop/noted-z-dz" ] || { echo "no mark of the note"; failed=1; }
+  [ "$failed" -eq 0 ]
+}
+
+@test "the note beside another tool's z is said once per user where the state folder is there, in every shell before it is, never with a name chosen" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish) ;; *) skip "this row covers bash, zsh and fish" ;; esac
+  local said="dirhop: z stays the command of another tool; dirhop defines its z and zi as dz and dzi (DIRHOP_Z_NAME names them)"
+  local other='z() { echo other; }' load='. "$FILE"' go='cd "$T"; dz abc; echo "$PWD"'
+  if [ "$FAMILY" = fish ]; then other='function z; echo other; end' load='source $FILE' go='cd $T; dz abc; echo $PWD'; fi
+  printf '%s\n%s\n%s\n' "$other" "$load" "$go" >"$T/.other"
+  mkdir -p "$T/tree/abc"
+  export DIRHOP_Z_DRIVES=t: DIRHOP_DRIVE_T=$T/tree
+  # state folder there (1) or not (0) | DIRHOP_Z_NAME | what three new shells say, one after the other
+  local cases=(
+    "0||said said said"
+    "1||said - -"
+    "1|dz|- - -"
+  )
+  local c there name want got n out failed=0
+  for c in "${cases[@]}"; do
+    IFS='|' read -r there name want <<<"$c"
+    rm -rf "$T/.state"
+    [ "$there" = 0 ] || mkdir -p "$T/.state/dirhop"
+    got=''
+    for n in 1 2 3; do
+      out=$(DIRHOP_Z_NAME=$name FILE=$FILE T=$T "${SHELL_CMD[@]}" "$T/.other" 2>"$T/.err" </dev/null)
+      [ "$out" = "$T/tree/abc" ] || { echo "[$c] shell $n: dz went to [$out]"; failed=1; }
+      if [ "$(cat "$T/.err")" = "$said" ]; then got+=' said'; elif [ ! -s "$T/.err" ]; then got+=' -'; else got+=" [$(cat "$T/.err")]"; fi
+    done
+    [ "$got" = " $want" ] || { echo "[$c]:$got"; failed=1; }
+  done
+  [ "$failed" -eq 0 ]
+}

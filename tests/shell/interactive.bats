@@ -676,3 +676,34 @@ visits() {
   # Every record has its time (fish's too).
   ! tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory" | grep -q '^+1  ' || { tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory"; return 1; }
 }
+
+@test "bash completion reads a \$'...' word as bash does, escaped backslashes and all, and runs no eval that fails" {
+  [ "$DIRHOP_TEST_SHELL" = bash ] || skip "these rows are bash's"
+  # The program that completion runs here writes down the words it is given.
+  printf '#!/bin/sh\nprintf "[%%s]" "$@" >>"%s/.words"; echo >>"%s/.words"\n' "$T" "$T" >"$T/.program"
+  chmod +x "$T/.program"
+  # word typed | the last word the program gets
+  local cases=(
+    "\$'a\\\\'|a\\"
+    "\$'a\\\\\\\\'|a\\\\"
+    "\$'a\\\\|a\\"
+    "\$'a\\|a"
+    "\$'a\\'b'|a'b"
+    "x\$'\\\\'y|x\\y"
+  )
+  local c typed want line code='. "$FILE"'
+  for c in "${cases[@]}"; do
+    printf -v line %q "z ${c%%|*}"
+    code+=$'\n'"COMP_LINE=$line COMP_POINT=\${#COMP_LINE}; _dirhop_complete_z"
+  done
+  DIRHOP_Z_SUBPRG=$T/.program in_shell "$code"
+  [ ! -s "$T/.screen" ] || { cat "$T/.screen"; return 1; }
+  local n=0 got failed=0
+  for c in "${cases[@]}"; do
+    typed=${c%%|*} want=${c#*|}
+    n=$((n + 1))
+    got=$(sed -n "${n}p" "$T/.words")
+    [ "$got" = "[h:][c:][$want]" ] || { echo "typed [$typed]: $got"; failed=1; }
+  done
+  [ "$failed" -eq 0 ]
+}

@@ -73,7 +73,7 @@ load_block() {
   block_after 'Then set `PREFIX`'
 }
 
-# run_way WAY: installs the way's command, then (after the tarball) the line that puts
+# run_way WAY: installs the way's command, then (after the tarball) bash's line that puts
 # ~/.local/bin in PATH, the PREFIX line with the way's PREFIX and the load lines of bash and the
 # POSIX shells, and the Quick start's examples in bash and in dash. Sets bash_out and dash_out to
 # what each printed, and want to what the README shows.
@@ -85,7 +85,7 @@ run_way() {
   load=$(load_block)
   bash_line=$(grep -E '# bash$' <<<"$load")
   sh_line=$(grep -E '# dash, ' <<<"$load")
-  [ "$way" != tarball ] || path_line=$(block_after 'After the tarball')
+  [ "$way" != tarball ] || path_line=$(grep -E '# bash, after the tarball$' <<<"$load")
   [ -n "$install" ] && [ -n "$prefix" ] && [ -n "$bash_line" ] && [ -n "$sh_line" ] &&
     [[ $(head -n 1 <<<"$load") == 'PREFIX='* ]] && { [ "$way" != tarball ] || [ -n "$path_line" ]; } || {
     echo "the README lacks a line: install=[$install] prefix=[$prefix] bash=[$bash_line] sh=[$sh_line] PATH=[$path_line]"
