@@ -77,6 +77,12 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
   }
 }
 
+// The last name of a full path.
+std::string_view lastName(std::string_view path, char separator) {
+  std::size_t cut = path.rfind(separator);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 // Lists nothing: a look that tells whether a directory answers.
 class NoSink final : public ListingSink {
  public:
@@ -91,6 +97,7 @@ struct JumpMemory::Match {
   std::size_t root;
   std::uint32_t count;
   std::int64_t last;
+  bool taught = false;
 };
 
 std::vector<JumpMemory::Root> JumpMemory::rootsOf(SearchState& s, FileSystem& fs,
@@ -132,6 +139,7 @@ bool JumpMemory::reaches(const SearchState& s, std::string_view rest, char separ
 
 bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
                         std::string_view startPath, int& code) {
+  key_ = jumpKey(s.query.abbrevs, s.query.relative);
   MemoryFile::State state = file_.read(text_, changed_);
   const std::int64_t changed = changed_;
   read_ = state != MemoryFile::State::kRefused;
@@ -152,6 +160,10 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
   const std::string& lastWord = words.back();
   const bool anyLast = lastWord.empty() || lastWord[0] == '*';
   const char separator = fs.traits().separator;
+  separator_ = separator;
+  lastWord_ = lastWord;
+  here_.clear();
+  if (std::string current; fs.currentDir(current)) here_ = fs.fullPath(separator + current);
   std::vector<Root> roots = rootsOf(s, fs, startPath);
   std::vector<Match> matches;
   MemoryRecord record;
@@ -160,6 +172,7 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
       damaged_ = true;
       return;
     }
+    if (record.kind == '~') return;  // a teaching, no visit
     for (std::size_t r = 0; r < roots.size(); ++r) {
       std::string_view rest;
       if (below(record.path, roots[r].full, separator, rest) && reaches(s, rest, separator)) {
@@ -174,6 +187,32 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
     forEachHolding(text_, lastWord, separator, take);
   }
   if (damaged_) note(console, msg::kMemoryDamaged);
+  // What the jumps taught, and the visits that do not count: read in order, from a bounded part.
+  Corrections corrections{file_.now(), separator};
+  readCorrections(taughtRecords(text_), changed, corrections, appendedRecords(text_));
+  const std::string_view landing = corrections.awaiting.path;
+  fromLanding_ = !landing.empty() && here_.starts_with(landing) &&
+                 (here_.size() == landing.size() || here_[landing.size()] == separator);
+  for (std::string_view path : corrections.uncounted) {
+    for (Match& m : matches) {
+      if (m.path == path && m.count > 0) {
+        --m.count;
+        break;
+      }
+    }
+  }
+  for (const Taught& t : corrections.taught) {
+    if (t.key != key_) continue;
+    bool held = false;
+    for (Match& m : matches) held = (m.path == t.path && (m.taught = true)) || held;
+    for (std::size_t r = 0; r < roots.size() && !held; ++r) {
+      std::string_view rest;
+      if (below(t.path, roots[r].full, separator, rest)) {
+        matches.push_back({t.path, r, 0, t.time, true});
+        held = true;
+      }
+    }
+  }
   return offer(s, fs, results, roots, matches, code);
 }
 
@@ -192,18 +231,23 @@ bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
     kept.count = m.count > UINT32_MAX - kept.count ? UINT32_MAX : kept.count + m.count;
     kept.last = std::max(kept.last, m.last);
   }
-  const std::int64_t now = file_.now();
-  std::sort(merged.begin(), merged.end(), [now](const Match& a, const Match& b) {
-    double fa = frecency(a.count, a.last, now), fb = frecency(b.count, b.last, now);
-    if (fa != fb) return fa > fb;
-    if (a.last != b.last) return a.last > b.last;
-    return a.path < b.path;
-  });
+  std::vector<Place> places;
+  places.reserve(merged.size());
+  for (const Match& m : merged) {
+    if (m.count == 0 && !m.taught) continue;  // every visit was a jump corrected at once
+    places.push_back({m.path, m.root, roots[m.root].full.size(), m.count, m.last, m.taught});
+  }
   const char separator = fs.traits().separator;
+  rankPlaces(places, {lastWord_, here_, separator, file_.now()});
   std::vector<std::string> gone;
   bool answered = false;
-  for (const Match& m : merged) {
-    const Root& root = roots[m.root];
+  std::size_t entered = 0;
+  for (const Place& m : places) {
+    // A jump from where its first answer already is goes to the next; a list shows no more than
+    // a chooser or a completion takes.
+    if (!s.everyMatch && m.path == here_) continue;
+    if (s.everyMatch && ++entered > kMostListed) break;
+    const Root& root = roots[m.drive];
     if (root.drive != '\0' && !fs.selectDrive(root.drive)) continue;
     std::string_view rest;
     below(m.path, root.full, separator, rest);
@@ -216,6 +260,19 @@ bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
     }
     NoSink none;
     if (endsAsStall(fs.listCurrent(none))) continue;  // there, but not answering now
+    if (!s.everyMatch && !m.taught &&
+        nameQuality(lastWord_, lastName(m.path, separator)) == NameQuality::kHolds) {
+      // A name that merely holds the word: the live search may find one named so; ranked with
+      // its first answer once it has run (settle).
+      std::size_t driveIndex = s.query.driveList.find(root.drive);
+      held_ = {std::string(m.path),
+               driveIndex == std::string::npos ? 0 : driveIndex,
+               std::move(path),
+               root.drive,
+               m.count,
+               m.last};
+      break;
+    }
     Candidate* c = newCandidate(s, 1, path, '\0', "");
     // A list goes on with the search's own matches, which decide as if the list began there.
     if (s.everyMatch) {
@@ -248,11 +305,12 @@ void JumpMemory::forget(const std::vector<std::string>& paths) {
   const std::int64_t changed = changed_;
   file_.rewrite([&](std::string_view text) {
     bool damaged = false;
-    std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
+    Corrections corrections{now, separator_};
+    std::vector<Remembered> entries = rememberedIn(text, changed, damaged, &corrections);
     std::erase_if(entries, [&](const Remembered& e) {
       return std::find(paths.begin(), paths.end(), e.path) != paths.end();
     });
-    return compactedMemory(std::move(entries), now);
+    return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
   damaged_ = false;
   text_ = {};  // rewritten: what was read is summed up now
@@ -266,7 +324,7 @@ void JumpMemory::record(std::string_view fullPath, Console& console) {
   const std::size_t summed = summedSize(text_);
   const bool sumUp = damaged_ || text_.size() > summed + summed / 4 + kSlackBytes;
   text_ = {};
-  if (!file_.append(appendedVisit(now, fullPath))) {
+  if (!file_.append(appendedJump(now, key_, fullPath, fromLanding_))) {
     note(console, msg::kMemoryUnwritable);
     return;
   }
@@ -274,8 +332,42 @@ void JumpMemory::record(std::string_view fullPath, Console& console) {
   const std::int64_t changed = changed_;
   file_.rewrite([&](std::string_view text) {
     bool damaged = false;
-    return compactedMemory(rememberedIn(text, changed, damaged), now);
+    Corrections corrections{now, separator_};
+    std::vector<Remembered> entries = rememberedIn(text, changed, damaged, &corrections);
+    return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
+}
+
+int JumpMemory::settle(SearchState& s, FileSystem& fs, ResultSink& results,
+                       const FirstAnswer& live) {
+  const char separator = fs.traits().separator;
+  std::vector<Place> places = {{held_.full, held_.driveIndex, 0, held_.count, held_.last}};
+  if (!live.full.empty()) {
+    places.push_back({live.full, live.driveIndex, 0, 0, 0});
+  }
+  rankPlaces(places, {lastWord_, here_, separator, file_.now()});
+  const bool remembered = places.front().path.data() == held_.full.data();
+  const char drive = remembered ? held_.drive : live.drive;
+  const std::string& path = remembered ? held_.path : live.path;
+  held_ = {};
+  s.resultsFound = 0;
+  if (drive != '\0' && !fs.selectDrive(drive)) return 1;
+  s.candidates.rewind({});
+  Candidate* c = newCandidate(s, 1, path, '\0', "");
+  ++s.resultsFound;
+  results.take({*c, drive});
+  return 0;
+}
+
+bool FirstAnswer::take(const SearchResult& result) {
+  if (full.empty()) {
+    path.assign(result.candidate.path());
+    full = fs_.fullPath(path);
+    drive = result.drive;
+    driveIndex = drive == '\0' ? 0 : driveList_.find(drive);
+    if (driveIndex == std::string_view::npos) driveIndex = 0;
+  }
+  return false;
 }
 
 bool RememberingSink::take(const SearchResult& result) {
