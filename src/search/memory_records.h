@@ -83,6 +83,9 @@ struct Taught {
 // What the jumps of a text taught, read in order of its records. `now` and `separator` are given;
 // the rest is filled in.
 struct Corrections {
+  Corrections(std::int64_t when, char pathSeparator) : now(when), separator(pathSeparator) {}
+  Corrections() = default;
+
   std::int64_t now = 0;
   char separator = '/';
   std::vector<Taught> taught;               // the latest teaching of each KEY, latest last
