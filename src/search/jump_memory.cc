@@ -310,6 +310,9 @@ void JumpMemory::forget(const std::vector<std::string>& paths) {
     std::erase_if(entries, [&](const Remembered& e) {
       return std::find(paths.begin(), paths.end(), e.path) != paths.end();
     });
+    if (std::find(paths.begin(), paths.end(), corrections.awaiting.path) != paths.end()) {
+      corrections.awaiting = {};
+    }
     return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
   damaged_ = false;

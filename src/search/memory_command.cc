@@ -4,9 +4,12 @@
 
 #include "platform/console.h"
 #include "platform/memory_file.h"
+#include "search/any_depth.h"
+#include "search/globstar.h"
 #include "search/jump_rank.h"
 #include "search/memory_records.h"
 #include "search/messages.h"
+#include "search/name_match.h"
 #include "search/settings.h"
 
 namespace dirhop {
@@ -38,15 +41,115 @@ int listMemory(MemoryFile& file, Console& console) {
   return 0;
 }
 
+// Whether the words of `pattern` reach `path` below `root` (full paths): in order at any depth,
+// the last word its last name.
+bool wordsReach(const SpanPattern& pattern, std::string_view path, std::string_view root) {
+  if (!path.starts_with(root) || path.size() <= root.size()) return false;
+  std::string_view rest = path.substr(root.size());
+  if (root.back() != '/') {
+    if (rest[0] != '/') return false;
+    rest.remove_prefix(1);
+  }
+  Matched at = pattern.start();
+  std::string name;
+  while (!rest.empty() && at != 0) {
+    std::size_t end = std::min(rest.find('/'), rest.size());
+    name.assign(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    lowerCase(name);
+    std::int32_t position = 0;
+    at = pattern.next(at, name, position);
+  }
+  return rest.empty() && pattern.complete(at);
+}
+
+// The remembered directories that `words` reach from the home directory or "/" (as a person's
+// jump does), in the order a jump takes them.
+int listReached(MemoryFile& file, std::vector<std::string> words, const MemoryPlaces& places,
+                Console& console) {
+  std::string_view text;
+  std::int64_t changed = 0;
+  if (file.read(text, changed) == MemoryFile::State::kRefused) {
+    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryRefused).c_str(),
+                             "PATH", shownOnScreen(file.where())));
+    return 1;
+  }
+  for (std::string& word : words) lowerCase(word);
+  const std::int64_t now = file.now();
+  Corrections corrections{now, '/'};
+  bool damaged = false;
+  std::vector<Remembered> entries = rememberedIn(text, changed, damaged, &corrections);
+  const std::string key = jumpKey(words, false);
+  std::vector<std::string> spanning = anyDepthWords(words);
+  std::vector<Place> reached;
+  if (spanning.size() <= kMostSpanningAbbrevs) {
+    SpanPattern pattern(spanning);
+    const std::string_view roots[] = {places.home, "/"};
+    for (const Remembered& e : entries) {
+      for (std::size_t r = 0; r < 2; ++r) {
+        if (roots[r].empty() || !wordsReach(pattern, e.path, roots[r])) continue;
+        bool taught =
+            std::any_of(corrections.taught.begin(), corrections.taught.end(),
+                        [&](const Taught& t) { return t.key == key && t.path == e.path; });
+        reached.push_back({e.path, r, roots[r].size(), e.count, e.last, taught});
+        break;
+      }
+    }
+  }
+  rankPlaces(reached, {words.back(), places.here, '/', now});
+  for (const Place& p : reached) {
+    console.out(listedEntry({std::string(p.path), p.count, p.last}, now, '\n'));
+  }
+  if (!console.flushOutput()) {
+    console.screen(msg::kOutputFailed);
+    return 1;
+  }
+  return 0;
+}
+
+// `path` as a full path: ".", "~", "~/..." and relative paths from `places`; "." and ".." names
+// taken out.
+std::string fullPathOf(std::string_view path, const MemoryPlaces& places) {
+  std::string full;
+  if (path == "~" || path.starts_with("~/")) {
+    full = places.home;
+    path.remove_prefix(1);
+  } else if (!path.starts_with("/")) {
+    full = places.here + '/';
+  }
+  full += path;
+  std::vector<std::string_view> names;
+  std::string_view rest = full;
+  while (!rest.empty()) {
+    std::size_t end = std::min(rest.find('/'), rest.size());
+    std::string_view name = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.push_back(name);
+  }
+  std::string clean;
+  for (std::string_view name : names) (clean += '/') += name;
+  return clean.empty() ? "/" : clean;
+}
+
 int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   bool held = false;
   const std::int64_t now = file.now();
   bool done = file.rewrite([&](std::string_view text) {
     bool damaged = false;
-    std::vector<Remembered> entries = rememberedIn(text, now, damaged);
+    Corrections corrections{now, '/'};
+    std::vector<Remembered> entries = rememberedIn(text, now, damaged, &corrections);
     held = std::erase_if(entries, [&](const Remembered& e) { return e.path == path; }) > 0;
-    return compactedMemory(std::move(entries), now);
+    if (corrections.awaiting.path == path) {
+      held = true;
+      corrections.awaiting = {};  // the one visit it was
+    }
+    return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
   if (!done) {
     console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
@@ -110,7 +213,9 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
     bool damaged = false;
     std::string all(text);
     all += records;
-    return compactedMemory(rememberedIn(all, now, damaged), now);
+    Corrections corrections{now, '/'};
+    std::vector<Remembered> entries = rememberedIn(all, now, damaged, &corrections);
+    return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
   if (!done) {
     console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
@@ -125,11 +230,17 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
 }  // namespace
 
 int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
-                  const std::function<std::string()>& input, Console& console) {
+                  const std::function<std::string()>& input, Console& console,
+                  const MemoryPlaces& places) {
   const std::string what = argv.size() >= 3 ? argv[2] : "";
   const bool withPath = argv.size() == 4 && !argv[3].empty() && argv[3][0] == '/';
+  // Forget takes a place as the user names it, where it can be told.
+  const bool named =
+      argv.size() == 4 && !argv[3].empty() &&
+      (argv[3][0] == '/' || (argv[3][0] == '~' ? !places.home.empty() : !places.here.empty()));
   if (!((argv.size() == 3 && (what == "list" || what == "import")) ||
-        (withPath && (what == "forget" || what == "add")))) {
+        (argv.size() > 3 && what == "list") || (named && what == "forget") ||
+        (withPath && what == "add"))) {
     console.screen(msg::kMemoryUsage);
     return 1;
   }
@@ -137,8 +248,11 @@ int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
     console.screen(msg::kMemoryOff);
     return 1;
   }
+  if (what == "list" && argv.size() > 3) {
+    return listReached(*file, {argv.begin() + 3, argv.end()}, places, console);
+  }
   if (what == "list") return listMemory(*file, console);
-  if (what == "forget") return forgetDirectory(*file, argv[3], console);
+  if (what == "forget") return forgetDirectory(*file, fullPathOf(argv[3], places), console);
   if (what == "import") return importScores(*file, input(), console);
   // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
   return file->append(appendedVisit(file->now(), argv[3])) ? 0 : 1;
