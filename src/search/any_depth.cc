@@ -118,8 +118,8 @@ bool searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, ResultSink
     if (s.driveInUse() && !fs.selectDrive(s.driveLetter())) continue;
     clearLevels(s);
     s.candidates.rewind({});
-    s.level = s.query.relative ? static_cast<int>(std::count(start.path.begin(), start.path.end(),
-                                                             fs.traits().separator))
+    s.level = s.query.relative ? static_cast<int>(std::count(
+                                     start.path.begin(), start.path.end(), fs.traits().separator))
                                : 0;
     setUpLevels(s, start.path);
     s.rootEntered = start.path.empty() && fs.changeToRoot();

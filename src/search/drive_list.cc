@@ -20,8 +20,7 @@ bool selectDrive(SearchState& s, FileSystem& fs, Console& console) {
   bool present = letter >= 'A' && letter <= 'Z' && fs.selectDrive(letter);
   if (!present) {
     // A letter typed as any byte: shown as every message shows what it cannot show.
-    console.screen(
-        withLetter(s.words.driveNotFound, shownOnScreen(std::string_view(&letter, 1))[0]));
+    console.screen(withLetter(s.words.driveNotFound, shownOnScreen(std::string_view(&letter, 1))[0]));
     return false;
   }
   if (!s.drivesShown) return true;

@@ -112,8 +112,7 @@ void hintNextLevel(SearchState& s, FileSystem& fs) {
 
 int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
   for (;;) {
-    if (s.stepsTaken == kStepBudget || runTimeSpent(s))
-      return miss(s, console, msg::kBudgetExhausted);
+    if (s.stepsTaken == kStepBudget || runTimeSpent(s)) return miss(s, console, msg::kBudgetExhausted);
     ++s.stepsTaken;
     console.progress(s.driveLetter(), s.stepsTaken);
 

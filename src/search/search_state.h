@@ -79,7 +79,7 @@ struct SearchState {
   // After a miss, the words in order at any depth; then once more with hidden directories.
   bool anyDepth = false;
   bool hiddenLast = false;
-  Exclusions excluded;  // never candidates, never entered
+  Exclusions excluded;            // never candidates, never entered
   // Links of the last listing that did not answer, with what the resolver said of them.
   std::vector<std::pair<std::string, EntryKind>> stalledLinks;
   std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused

@@ -38,8 +38,7 @@ struct Settings {
 // What no one jumps into, left out of an interactive run unless DIRHOP_SKIP_USUAL=0: the system's
 // own trees and the folders of tools. DIRHOP_SKIP adds to it.
 inline constexpr const char* kUsualSkippedPaths[] = {"/proc", "/sys", "/dev"};
-inline constexpr const char* kUsualSkippedNames[] = {".git", ".hg", ".svn", ".cache",
-                                                     "__pycache__"};
+inline constexpr const char* kUsualSkippedNames[] = {".git", ".hg", ".svn", ".cache", "__pycache__"};
 
 // The most read-ahead workers a setting takes.
 inline constexpr int kMostReadAhead = 64;
