@@ -1,6 +1,7 @@
 #include "search/jump_memory.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -93,7 +94,7 @@ class NoSink final : public ListingSink {
 
 // A remembered directory that the words reach, below the start directory `root`.
 struct JumpMemory::Match {
-  std::string_view path;  // the full path, in the text read
+  std::string path;  // the full path
   std::size_t root;
   std::uint32_t count;
   std::int64_t last;
@@ -140,13 +141,8 @@ bool JumpMemory::reaches(const SearchState& s, std::string_view rest, char separ
 bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
                         std::string_view startPath, int& code) {
   key_ = jumpKey(s.query.abbrevs, s.query.relative);
-  MemoryFile::State state = file_.read(text_, changed_);
-  const std::int64_t changed = changed_;
-  read_ = state != MemoryFile::State::kRefused;
-  if (state == MemoryFile::State::kRefused) note(console, msg::kMemoryRefused);
-  if (state != MemoryFile::State::kRead) return false;
   const std::vector<std::string>& words = s.query.abbrevs;
-  if (words.size() >= kMostSpanningAbbrevs) return false;  // beyond what a pattern can follow
+  const bool followed = words.size() < kMostSpanningAbbrevs;  // else beyond what a pattern can
   levelWords_ = words;
   if (!s.spanLevels)
     std::replace(levelWords_.begin(), levelWords_.end(), std::string(kSpanning), std::string("*"));
@@ -166,30 +162,72 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
   if (std::string current; fs.currentDir(current)) here_ = fs.fullPath(separator + current);
   std::vector<Root> roots = rootsOf(s, fs, startPath);
   std::vector<Match> matches;
+  constexpr std::size_t kRefused = SIZE_MAX;
+  std::unordered_map<std::string, std::size_t> seen;  // each path read: its match, or kRefused
   MemoryRecord record;
+  std::string taught;  // the teachings of these words found, as records
+  std::string tail;    // what follows the records the last rewrite summed up
+  std::int64_t changed = 0;
   auto take = [&](std::string_view one) {
     if (nextRecord(one, record) != RecordRead::kRecord) {
       damaged_ = true;
       return;
     }
-    if (record.kind == '~') return;  // a teaching, no visit
+    if (record.kind == '~') {  // a teaching, no visit
+      if (record.key == key_) taught.append(one);
+      return;
+    }
+    // The visits of one directory since the last rewrite are many records of one path: it is
+    // matched once, and its records add up as they come.
+    const std::int64_t time = record.timed ? record.time : changed;
+    auto [at, added] = seen.try_emplace(std::string(record.path), matches.size());
+    if (!added) {
+      if (at->second == kRefused) return;
+      Match& kept = matches[at->second];
+      kept.count = record.count > UINT32_MAX - kept.count ? UINT32_MAX : kept.count + record.count;
+      kept.last = kept.last == 0 || time == 0 ? 0 : std::max(kept.last, time);
+      return;
+    }
     for (std::size_t r = 0; r < roots.size(); ++r) {
       std::string_view rest;
       if (below(record.path, roots[r].full, separator, rest) && reaches(s, rest, separator)) {
-        matches.push_back({record.path, r, record.count, record.timed ? record.time : changed});
+        matches.push_back({at->first, r, record.count, time});
         return;
       }
     }
+    at->second = kRefused;
   };
-  if (anyLast) {
-    forEachRecord(text_, take);
-  } else {
-    forEachHolding(text_, lastWord, separator, take);
-  }
+  // The file in pieces of whole records: what a jump needs of each is copied.
+  std::size_t offset = 0, summedEnd = 0;
+  auto piece = [&](std::string_view text) {
+    if (offset == 0) {
+      summed_ = summedSize(text);
+      std::size_t header = text.find('\0');
+      summedEnd = summed_ == 0 || header == std::string_view::npos ? 0 : header + 1 + summed_;
+    }
+    if (offset + text.size() > summedEnd) {
+      tail.append(text.substr(summedEnd > offset ? summedEnd - offset : 0));
+    }
+    offset += text.size();
+    if (!followed) return;
+    if (anyLast) {
+      forEachRecord(text, take);
+    } else {
+      forEachHolding(text, lastWord, separator, take);
+    }
+  };
+  MemoryFile::State state = file_.readPieces(piece, changed_, bytes_);
+  changed = changed_;
+  read_ = state != MemoryFile::State::kRefused;
+  if (state == MemoryFile::State::kRefused) note(console, msg::kMemoryRefused);
+  if (state != MemoryFile::State::kRead || !followed) return false;
+  // Records without a time are taken as made when the file last changed, known once it is read:
+  // the time of a directory with such a record is that, or a later one of its own.
+  for (Match& m : matches) m.last = m.last == 0 ? changed : m.last;
   if (damaged_) note(console, msg::kMemoryDamaged);
   // What the jumps taught, and the visits that do not count: read in order, from a bounded part.
   Corrections corrections{file_.now(), separator};
-  readCorrections(taughtRecords(text_), changed, corrections, appendedRecords(text_));
+  readCorrections(taught, changed, corrections, tail);
   const std::string_view landing = corrections.awaiting.path;
   fromLanding_ = !landing.empty() && here_.starts_with(landing) &&
                  (here_.size() == landing.size() || here_[landing.size()] == separator);
@@ -208,7 +246,7 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
     for (std::size_t r = 0; r < roots.size() && !held; ++r) {
       std::string_view rest;
       if (below(t.path, roots[r].full, separator, rest)) {
-        matches.push_back({t.path, r, 0, t.time, true});
+        matches.push_back({std::string(t.path), r, 0, t.time, true});
         held = true;
       }
     }
@@ -316,17 +354,16 @@ void JumpMemory::forget(const std::vector<std::string>& paths) {
     return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
   damaged_ = false;
-  text_ = {};  // rewritten: what was read is summed up now
+  bytes_ = summed_ = 0;  // rewritten: what was read is summed up now
 }
 
 void JumpMemory::record(std::string_view fullPath, Console& console) {
   if (!read_) return;  // a memory that is not ours is never written
   const std::int64_t now = file_.now();
-  // Visits are summed up once they add a quarter to what the last rewrite kept, and a damaged
-  // memory is mended at once. Weighed before the append: what was read may not outlive a write.
-  const std::size_t summed = summedSize(text_);
-  const bool sumUp = damaged_ || text_.size() > summed + summed / 4 + kSlackBytes;
-  text_ = {};
+  // Visits are summed up once they add kSlackBytes to what the last rewrite kept, and a damaged
+  // memory is mended at once: every jump reads what was appended record by record, so a rewrite
+  // now and then (a few milliseconds for 10,000 directories) costs less than a long tail.
+  const bool sumUp = damaged_ || bytes_ > summed_ + kSlackBytes;
   if (!file_.append(appendedJump(now, key_, fullPath, fromLanding_))) {
     note(console, msg::kMemoryUnwritable);
     return;

@@ -89,7 +89,7 @@ class JumpMemory {
   // Rewrites the memory without `paths`.
   void forget(const std::vector<std::string>& paths);
 
-  // Bytes of visits appended before a rewrite sums them up, at the least.
+  // Bytes of visits appended before a rewrite sums them up.
   static constexpr std::size_t kSlackBytes = 16 * 1024;
 
   // A remembered directory waiting for the live search's answer.
@@ -115,7 +115,8 @@ class JumpMemory {
   bool read_ = false;         // read, or absent: a memory the run may write
   std::int64_t changed_ = 0;  // when the file last changed, as read
   std::size_t listed_ = 0;
-  std::string_view text_;  // the file as read
+  std::size_t bytes_ = 0;   // of the file as read
+  std::size_t summed_ = 0;  // of them, what the last rewrite summed up
   std::vector<std::string> levelWords_, anyDepthWords_;
   std::string name_;  // a lower-cased name; its memory is reused
 };

@@ -8,7 +8,7 @@
 // the seconds since 1970 of the last visit (empty: the time the file last changed, for a shell
 // that cannot tell the time without a process), PATH a full path with any bytes. The records of
 // one path add up, whatever their order. A rewrite begins the file with "#1 SIZE", SIZE the bytes
-// of its records: visits are summed up again once they add a quarter to it.
+// of its records: visits are summed up again once they add 16 KiB to it.
 //
 // A jump also tells what words led where, so that a correction teaches them:
 //   @TIME KEY PATH     a jump: the words KEY led to PATH; a visit of PATH (COUNT 1)

@@ -38,6 +38,18 @@ class FakeMemoryFile final : public MemoryFile {
     changed = kNow - 10;
     return present ? State::kRead : State::kAbsent;
   }
+  // One record a piece, as a reader with a small buffer hands them.
+  State readPieces(const std::function<void(std::string_view piece)>& take, std::int64_t& changed,
+                   std::size_t& size) override {
+    std::string_view all;
+    State state = read(all, changed);
+    size = all.size();
+    for (std::size_t end; state == State::kRead && !all.empty(); all.remove_prefix(end)) {
+      end = std::min(all.find('\0'), all.size() - 1) + 1;
+      take(all.substr(0, end));
+    }
+    return state;
+  }
   bool append(std::string_view record) override {
     handedOut_.reset();
     text += record;
@@ -363,7 +375,7 @@ TEST_F(JumpMemoryTest, NothingRememberedThatTheWordsReach_TheSearchAnswers) {
   EXPECT_EQ(jump({"proj", "a", "targ"}), (std::vector<std::string>{"/proj/a/target"}));
 }
 
-TEST_F(JumpMemoryTest, TheAnswerIsRememberedAndVisitsAreSummedUpOnceTheyAddAQuarter) {
+TEST_F(JumpMemoryTest, TheAnswerIsRememberedAndVisitsAreSummedUpOnceTheyAdd16KiB) {
   fs.dir("C:\\proj\\a\\target");
   file.present = false;
   file.text.clear();

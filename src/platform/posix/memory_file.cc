@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/posix/private_file.h"
@@ -41,18 +43,70 @@ void PosixMemoryFile::unmap() {
   mappedSize_ = 0;
 }
 
-MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& changed) {
-  unmap();
-  text = {};
+int PosixMemoryFile::openForReading(struct stat& st, State& state) {
   int dir = openPrivateFolder(folder_, false);
-  if (dir < 0) return errno == ENOENT ? State::kAbsent : State::kRefused;
+  if (dir < 0) {
+    state = errno == ENOENT ? State::kAbsent : State::kRefused;
+    return -1;
+  }
   int fd = openPrivateFile(dir, kMemoryName, O_RDONLY | O_NONBLOCK);
   int error = errno;
   close(dir);
-  if (fd < 0) return error == ENOENT ? State::kAbsent : State::kRefused;
+  if (fd < 0) {
+    state = error == ENOENT ? State::kAbsent : State::kRefused;
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) > kMostBytes) {
+    close(fd);
+    state = State::kRefused;
+    return -1;
+  }
+  return fd;
+}
+
+MemoryFile::State PosixMemoryFile::readPieces(
+    const std::function<void(std::string_view piece)>& take, std::int64_t& changed,
+    std::size_t& size) {
+  size = 0;
+  struct stat st;
+  State state = State::kRead;
+  int fd = openForReading(st, state);
+  if (fd < 0) return state;
+  // What was appended after the size was taken is the next run's; a file cut short meanwhile
+  // reads as far as it goes.
+  const std::size_t total = static_cast<std::size_t>(st.st_size);
+  std::string buffer(std::min(total, pieceBytes_), '\0');
+  std::size_t held = 0;  // bytes at the start of the buffer not handed on yet
+  while (size < total) {
+    if (held == buffer.size()) buffer.resize(2 * buffer.size());  // a record longer than a piece
+    std::size_t want = std::min(buffer.size() - held, total - size);
+    ssize_t n = pread(fd, buffer.data() + held, want, static_cast<off_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+    held += static_cast<std::size_t>(n);
+    std::string_view got(buffer.data(), held);
+    std::size_t end = size == total ? held : got.rfind('\0') + 1;  // npos + 1 is 0
+    if (end == 0) continue;
+    take(got.substr(0, end));
+    std::memmove(buffer.data(), buffer.data() + end, held - end);
+    held -= end;
+  }
+  if (held > 0) take(std::string_view(buffer.data(), held));  // cut short meanwhile
+  close(fd);
+  changed = st.st_mtim.tv_sec;
+  return State::kRead;
+}
+
+MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& changed) {
+  unmap();
+  text = {};
   struct stat st;
   State state = State::kRefused;
-  if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kMostBytes) {
+  int fd = openForReading(st, state);
+  if (fd < 0) return state;
+  state = State::kRefused;
+  {
     // Copied, not mapped: a mapping of the file would end the run with SIGBUS when another
     // process cuts the file short meanwhile. The copy goes to pages populated in one call, not
     // faulted in one by one. What is appended after the size was taken is the next run's; a file

@@ -9,6 +9,8 @@
 // without the lock while a rewrite read the file is copied over after the rename.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -23,8 +25,10 @@ class PosixMemoryFile final : public MemoryFile {
   // A memory of 10,000 directories is well under a megabyte; a larger file is not one this
   // program wrote.
   static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
-  explicit PosixMemoryFile(std::string folder) : folder_(std::move(folder)) {}
+  explicit PosixMemoryFile(std::string folder, std::size_t pieceBytes = kPieceBytes)
+      : folder_(std::move(folder)), pieceBytes_(pieceBytes) {}
   ~PosixMemoryFile() override { unmap(); }
   PosixMemoryFile(const PosixMemoryFile&) = delete;
   PosixMemoryFile& operator=(const PosixMemoryFile&) = delete;
@@ -36,6 +40,10 @@ class PosixMemoryFile final : public MemoryFile {
   // The file is copied into memory of this object's own: whatever another process does to the
   // file meanwhile, the text stays whole.
   State read(std::string_view& text, std::int64_t& changed) override;
+  // Pieces of at most kPieceBytes (more for a record that long) in one buffer, reused: a jump
+  // reads a large memory without memory of its size to populate and free.
+  State readPieces(const std::function<void(std::string_view piece)>& take, std::int64_t& changed,
+                   std::size_t& size) override;
   bool append(std::string_view record) override;
   bool rewrite(const std::function<std::string(std::string_view text)>& change) override;
   std::int64_t now() const override;
@@ -48,7 +56,11 @@ class PosixMemoryFile final : public MemoryFile {
 
   void unmap();
 
+  // The file opened for reading, its status in `st`; -1 with the state to return in `state`.
+  int openForReading(struct stat& st, State& state);
+
   std::string folder_;
+  std::size_t pieceBytes_;
   void* mapped_ = nullptr;
   std::size_t mappedSize_ = 0;
 };
