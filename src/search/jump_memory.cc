@@ -169,12 +169,13 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
   std::string tail;    // what follows the records the last rewrite summed up
   std::int64_t changed = 0;
   auto take = [&](std::string_view one) {
+    const std::string_view whole = one;
     if (nextRecord(one, record) != RecordRead::kRecord) {
       damaged_ = true;
       return;
     }
     if (record.kind == '~') {  // a teaching, no visit
-      if (record.key == key_) taught.append(one);
+      if (record.key == key_) taught.append(whole);
       return;
     }
     // The visits of one directory since the last rewrite are many records of one path: it is

@@ -330,6 +330,15 @@ TEST_F(JumpMemoryTest, ACorrectedJumpIsNotRepeatedAndTheSameWordsWhereTheyLedGoO
   file.text += appendedVisit(kNow, "/b/content/posts");
   EXPECT_EQ(jump({"posts"}), (std::vector<std::string>{"/b/content/posts"}));
   EXPECT_EQ(jump({"posts"}, true).front(), "/b/content/posts");
+  // Still after a rewrite, which keeps it as a teaching.
+  file.rewrite([](std::string_view text) {
+    Corrections corrections{kNow, '/'};
+    bool damaged = false;
+    std::vector<Remembered> entries = rememberedIn(text, kNow, damaged, &corrections);
+    return compactedMemory(std::move(entries), kNow, kMostRemembered, &corrections);
+  });
+  ASSERT_NE(file.text.find("~"), std::string::npos);
+  EXPECT_EQ(jump({"posts"}), (std::vector<std::string>{"/b/content/posts"}));
 }
 
 TEST_F(JumpMemoryTest, ALiveDirectoryNamedSoBeatsARememberedOneThatHoldsTheWord) {
