@@ -1398,9 +1398,11 @@ NU
     fi
   done
   [ "$failed" -eq 0 ]
-  # Jumps, reflexes and the chooser remembered, each visit once; the row with 0 nothing.
+  # Jumps, reflexes and the chooser remembered, each visit once; the row with 0 nothing. The jump
+  # `z ta` is followed at once (the rows run in one go) by a move to target-x, whose name "ta"
+  # admits: a correction, so it counts as no visit of beta/target.
   run env -u DIRHOP_MEMORY "$DIRHOP_PREFIX/bin/z_subprg" --memory list
-  [ "$output" = "16.00 $T/home/proj/beta/target"$'\n'"8.00 $T/home/work/target-x" ] || {
+  [ "$output" = "12.00 $T/home/proj/beta/target"$'\n'"8.00 $T/home/work/target-x" ] || {
     echo "$output"
     return 1
   }
