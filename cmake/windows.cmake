@@ -7,6 +7,7 @@ add_library(dirhop_windows STATIC
   src/platform/windows/console.cc
   src/platform/windows/file_system.cc
   src/platform/windows/memory.cc
+  src/platform/windows/memory_file.cc
   src/platform/windows/text.cc)
 target_include_directories(dirhop_windows PUBLIC src)
 dirhop_unity_build(dirhop_windows)
@@ -17,7 +18,8 @@ target_link_options(z_subprg PRIVATE -static)
 
 # The tests' build of the program, never installed: with DIRHOP_TEST_ARGUMENTS it writes the
 # arguments it received instead of searching, to show what reaches it through z.cmd; with
-# DIRHOP_TEST_STALL a directory of that name counts as on a network drive and never answers.
+# DIRHOP_TEST_STALL a directory of that name counts as on a network drive and never answers; with
+# DIRHOP_TEST_REWRITE_PAUSE a rewrite of the memory waits that many milliseconds before its move.
 add_executable(z_subprg_test src/windows_main.cc)
 target_compile_definitions(z_subprg_test PRIVATE DIRHOP_TEST_HOOKS)
 target_link_libraries(z_subprg_test PRIVATE dirhop_search dirhop_windows dirhop_argument_split)

@@ -9,6 +9,8 @@
 #                    take the same names followed by i
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 #   DIRHOP_FZF_OPTS  options of its own for fzf, after those of zi
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a plain cd is not remembered (read at each change; see below)
 # z alone changes to the home directory, y alone to /; z - to the previous directory; one
 # argument that is ".", ".." or holds a "/" and names a directory is changed to with cd, and so is
 # the last of several that starts with "/", "./" or "../" (what completion puts in). Every other
@@ -16,6 +18,8 @@
 # the drive defaults itself). Where another tool's z (or zi) is defined already, it stays, and
 # these are dz and dzi (dy and dyi for y), said once. In an interactive shell the commands are
 # aliases that keep * and ** as typed (z proj ** src); elsewhere quote them (z proj '**' src).
+# Every change of directory in an interactive shell (cd, pushd, popd) is remembered before the
+# next prompt, through PROMPT_COMMAND: one builtin append, no process, $? kept (_dirhop_hook).
 
 # Older bash lacks "local -", "mapfile -d" and "complete -o nosort": define nothing there.
 if ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] < 404)); then
@@ -39,20 +43,85 @@ _dirhop_args() {
     _dirhop_argv+=("$@")
 }
 
-# Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
-# DIRHOP_MEMORY=0: appended by the shell itself, one builtin printf, where the file is there and
-# the user's own; else by z_subprg, which makes it.
-_dirhop_remember() {
-    [[ ${DIRHOP_MEMORY-} != 0 ]] || return 0
-    local _dirhop_file=${XDG_STATE_HOME-}
+# The memory of z_subprg (man dirhop, FILES) into the caller's _dirhop_file.
+_dirhop_memory_file() {
+    _dirhop_file=${XDG_STATE_HOME-}
     [[ $_dirhop_file == /* ]] || _dirhop_file=${HOME-}/.local/state
     _dirhop_file+=/dirhop/memory
-    if [[ -f $_dirhop_file && -O $_dirhop_file && ! -L $_dirhop_file ]]; then
-        builtin printf '\0+1 %(%s)T %s\0' -1 "$PWD" 2>/dev/null >>"$_dirhop_file" || :
+}
+
+# Appends a visit of the current directory to the memory file $1, one builtin printf, where the
+# shell may append itself: the file is a regular file, not a link, and the user's own. Returns 1,
+# having written nothing, where it may not, or where the record could pass 4,000 bytes (a longer
+# printf would write in pieces, and another shell's record could come between them).
+_dirhop_append() {
+    [[ -f $1 && ! -L $1 && -O $1 ]] || return 1
+    if ((${#PWD} > 992)); then # at most 4 bytes a character: count the bytes
+        local LC_ALL=C
+        ((${#PWD} <= 3968)) || return 1
+    fi
+    # The time: EPOCHSECONDS of bash 5, or printf's, which costs a reading of the time zone.
+    # A failed write says nothing (standard error closed: cheaper than opening /dev/null).
+    if [[ -n ${EPOCHSECONDS-} ]]; then
+        builtin printf '\0+1 %s %s\0' "$EPOCHSECONDS" "$PWD" 2>&- >>"$1" || :
     else
-        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --memory add "$PWD" 2>/dev/null || :
+        builtin printf '\0+1 %(%s)T %s\0' -1 "$PWD" 2>/dev/null >>"$1" || :
     fi
 }
+
+# The directory this shell last recorded, by the functions or by the hook below; the one it
+# started in counts as recorded.
+[[ -n ${_dirhop_last+set} ]] || _dirhop_last=$PWD
+
+# Remembers a visit of the current directory in the memory, unless DIRHOP_MEMORY=0: appended by
+# the shell itself where it may (_dirhop_append), else by z_subprg, which makes the file.
+_dirhop_remember() {
+    _dirhop_last=$PWD
+    [[ ${DIRHOP_MEMORY-} != 0 ]] || return 0
+    local _dirhop_file
+    _dirhop_memory_file
+    _dirhop_append "$_dirhop_file" ||
+        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --memory add "$PWD" 2>/dev/null || :
+}
+
+# Run before each prompt: remembers the current directory when it is not the one this shell last
+# recorded (a plain cd, pushd, popd), unless DIRHOP_MEMORY=0 or DIRHOP_LEARN_CD=0, read each time.
+# No process: only where the shell may append itself; where no file is there yet, z_subprg makes
+# it, once in this shell; a link, a file of another user, a FIFO or a long path is not recorded.
+# Never fails and keeps $? for a prompt command after it (0 under set -e, which would end the
+# shell at a failing one; bash puts $? back for the command line itself).
+_dirhop_hook() {
+    local _dirhop_status=$? _dirhop_file
+    if [[ $PWD != "${_dirhop_last-}" && ${DIRHOP_MEMORY-} != 0 && ${DIRHOP_LEARN_CD-} != 0 ]]; then
+        _dirhop_last=$PWD
+        _dirhop_memory_file
+        if ! _dirhop_append "$_dirhop_file" && [[ ! -e $_dirhop_file && ! -L $_dirhop_file &&
+            -z ${_dirhop_made-} ]]; then
+            _dirhop_made=1
+            command "${DIRHOP_Z_SUBPRG:-z_subprg}" --memory add "$PWD" >/dev/null 2>&1 || :
+        fi
+    fi
+    [[ $- != *e* ]] || return 0
+    return "$_dirhop_status"
+}
+
+# The hook runs after the user's prompt commands, which see the status of the command line: a
+# last element of PROMPT_COMMAND when it is an array (bash 5.1 runs each), else a last line of
+# it; once, however often this file is loaded.
+_dirhop_hooked=''
+for _dirhop_hooked in "${PROMPT_COMMAND[@]}" ''; do
+    [[ $'\n'$_dirhop_hooked$'\n' != *$'\n'_dirhop_hook$'\n'* ]] || break
+done
+if [[ -n $_dirhop_hooked ]]; then
+    :
+elif [[ -n ${PROMPT_COMMAND+set} && ${PROMPT_COMMAND@a} == *a* ]] &&
+    ((BASH_VERSINFO[0] * 100 + BASH_VERSINFO[1] >= 501)); then
+    PROMPT_COMMAND+=(_dirhop_hook)
+else
+    # shellcheck disable=SC2128,SC2178 # a string, or the first element, which bash 5.0 runs
+    PROMPT_COMMAND=${PROMPT_COMMAND:+$PROMPT_COMMAND$'\n'}_dirhop_hook
+fi
+unset _dirhop_hooked
 
 # Changes to the last argument when it is a path as completion puts it in, naming a directory:
 # the only argument, holding a "/", or the last of several, starting with "/", "./" or "../" (an
@@ -97,6 +166,7 @@ _dirhop_jump() {
         DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY="${DIRHOP_MEMORY:-1}" command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${_dirhop_argv[@]}") || return
     _dirhop_out=${_dirhop_out%/}
     builtin cd -- "${_dirhop_out:-/}" || return
+    _dirhop_last=$PWD # z_subprg recorded it
 }
 
 # Writes every match of the caller's _dirhop_argv to standard output, each path ended by a NUL.

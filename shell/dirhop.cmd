@@ -10,6 +10,9 @@ rem The arguments and the result are data. The interpreter's own echo of a REM l
 rem nothing parses, writes the arguments to a scratch file; z_subprg.exe takes them from that line
 rem (DIRHOP_ARGUMENT_LINE) and writes the bare path to a second scratch file, which only the
 rem "cd /d" below reads, from a FOR variable and with delayed expansion off.
+rem
+rem The program remembers the directory it answers (DIRHOP_MEMORY=1, unless set otherwise; 0 turns
+rem the memory off), in %LOCALAPPDATA%\dirhop\memory, and asks that memory first next time.
 setlocal EnableExtensions DisableDelayedExpansion
 if /i "%~n0"=="y" (
   set "dirhop_drives=%DIRHOP_Y_DRIVES%"
@@ -20,6 +23,7 @@ if /i "%~n0"=="y" (
 )
 set "DIRHOP_OUTPUT=path"
 set "DIRHOP_MATCHES="
+if not defined DIRHOP_MEMORY set "DIRHOP_MEMORY=1"
 set "dirhop_exe=%~dp0z_subprg.exe"
 set "dirhop_found="
 set "dirhop_scratch=%TEMP%"

@@ -6,6 +6,8 @@
 #   DIRHOP_Z_DRIVES  drive arguments of z (unset: "h: c:", the home directory, then /)
 #   DIRHOP_Y_DRIVES  drive arguments of y (unset: "c:", the whole file system)
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a change of directory is not remembered (both read at each change)
 # z_subprg runs with DIRHOP_INTERACTIVE=1: drive H is the home directory and drive C is / unless
 # DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set, and h: is passed over without a home directory; and
 # with DIRHOP_GLOBSTAR=1: an argument ** spans levels. elvish passes * to a function as typed
@@ -15,6 +17,11 @@
 # of directory (elvish's cd has no -: the module records it), and one argument that is ., .. or a
 # path with a / (z ../lib, z /etc, z ~/src) to that directory when it exists, all with elvish's
 # own cd; z --help shows z_subprg's help. Anything else searches.
+#
+# Every change of directory is remembered in the memory of z_subprg (man dirhop, MEMORY), for the
+# jumps of the shells that search it, through after-chdir: z_subprg --memory add, one process for
+# each change (elvish can tell neither the time nor a file's owner itself). z searches the memory
+# too, and records its answer itself, with DIRHOP_MEMORY=1.
 
 use path
 use re
@@ -35,6 +42,31 @@ fn -drives {|name default|
 fn -env-or {|name default|
   if (and (has-env $name) (!=s (get-env $name) '')) { get-env $name } else { put $default }
 }
+
+# The directory this shell last recorded (the one it started in counts as recorded), and whether
+# the hook leaves the change under way (a search's answer that z_subprg records itself).
+var -last = $pwd
+var -quiet = $false
+
+# The hook, in after-chdir: remembers the current directory in the memory of z_subprg (man dirhop,
+# FILES) when it is not the one this shell last recorded, unless DIRHOP_MEMORY=0 or
+# DIRHOP_LEARN_CD=0, read each time. elvish can neither tell the time nor the owner of a file
+# without a process: z_subprg records the visit, one process for each change of directory (none
+# for a prompt where nothing changed), where the memory is a regular file and no link, or not
+# there yet (z_subprg refuses a file of another user). Never fails and prints nothing.
+set after-chdir = [$@after-chdir {|_|
+  if (not (or $-quiet (==s $pwd $-last) (==s (-env-or DIRHOP_MEMORY '') 0) (==s (-env-or DIRHOP_LEARN_CD '') 0))) {
+    set -last = $pwd
+    var file = (-env-or XDG_STATE_HOME '')
+    if (not (str:has-prefix $file /)) { set file = (-env-or HOME '')/.local/state }
+    set file = $file/dirhop/memory
+    # Only a regular file that is no link, or none yet: nothing else in its place is opened.
+    var absent = (try { nop (path:eval-symlinks $file); put $false } catch { put $true })
+    if (or (path:is-regular $file) $absent) {
+      try { (external (-env-or DIRHOP_Z_SUBPRG z_subprg)) --memory add $pwd >/dev/null 2>/dev/null } catch { }
+    }
+  }
+}]
 
 # Changes to the directory that the arguments name: without a search when there are none ($bare
 # is cd's argument list then), or one is -, --help or a directory path; else the one z_subprg
@@ -69,7 +101,16 @@ fn -jump {|drives bare args|
   # z_subprg is the only process; slurp keeps every byte, and the final / keeps a line feed
   # at the end of a name.
   var out = ((external (-env-or DIRHOP_Z_SUBPRG z_subprg)) $@drives $@args | slurp)
-  if (==s $out /) { cd / } else { cd (str:trim-suffix $out /) }
+  var dir = /
+  if (!=s $out /) { set dir = (str:trim-suffix $out /) }
+  # With DIRHOP_MEMORY=1, z_subprg has recorded its answer: the hook leaves it.
+  if (==s (-env-or DIRHOP_MEMORY '') 1) {
+    set -quiet = $true
+    try { cd $dir } finally { set -quiet = $false }
+    set -last = $pwd
+  } else {
+    cd $dir
+  }
 }
 
 fn z {|@args| -jump [(-drives DIRHOP_Z_DRIVES 'h: c:')] [] $args }

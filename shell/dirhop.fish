@@ -8,31 +8,98 @@
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of z and y, read here (unset: z and y); the choosers
 #                    take the same names followed by i
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a plain cd is not remembered (read at each change; see below)
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. fish expands * before any
 # function sees it: quote it (z '*' src, z '**' src). Where another tool's z (or zi) is defined
-# already, it stays, and these are dz and dzi (dy and dyi for y), said once.
+# already, it stays, and these are dz and dzi (dy and dyi for y), said once. Every change of
+# PWD (cd, pushd, popd, prevd) is remembered: one builtin append, no process, $status kept
+# (__dirhop_hook).
 
 # Set while the file is loaded again (see __dirhop_define).
 functions -q __dirhop_define; and set -g __dirhop_again 1
 
+# fish has no clock of its own: a visit takes its time from the file "clock" beside the memory,
+# which fish empties just before it appends (fish 3.5 or later, whose path mtime reads the time
+# that file changed). Without it the record leaves the time empty, and the program takes the time
+# the file last changed.
+set -g __dirhop_clock
+contains -- path (builtin -n); and set __dirhop_clock 1
+
+# Appends a visit of the current directory to the memory file $argv[1], one builtin printf, where
+# the shell may append itself: the file is a regular file, not a link, and the user's own. Returns
+# 1, having written nothing, where it may not, or where the record could pass 4,000 bytes (a longer
+# printf could write in pieces, and another shell's record could come between them). A byte that
+# is no character counts 4, as any character beyond ASCII.
+function __dirhop_append --argument-names file
+    test -f $file -a -O $file; and not test -L $file; or return 1
+    set -l length (string length -- $PWD)
+    if test $length -gt 992
+        set -l wide (string replace -ra -- '[\x00-\x7f]+' '' $PWD | string length)
+        test (math $length + 3 \* $wide) -le 3968; or return 1
+    end
+    set -l now
+    if set -q __dirhop_clock[1]
+        set -l clock (string replace -r -- '[^/]*$' clock $file)
+        if test -f $clock -a -O $clock; and not test -L $clock; or not test -e $clock -o -L $clock
+            builtin true 2>/dev/null >$clock; and set now (path mtime -- $clock)
+        end
+    end
+    builtin printf '\0+1 %s %s\0' "$now" $PWD 2>/dev/null >>$file
+    return 0
+end
+
+# The directory this shell last recorded, by the functions or by the hook below; the one it
+# started in counts as recorded.
+set -q __dirhop_last; or set -g __dirhop_last $PWD
+
 # Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
-# DIRHOP_MEMORY=0: appended by fish itself, one builtin printf, where the file is there and the
-# user's own; else by z_subprg, which makes it. fish cannot tell the time without a process: the
-# record leaves it empty, and the program takes the time the file last changed.
+# DIRHOP_MEMORY=0: appended by fish itself where it may (__dirhop_append), else by z_subprg, which
+# makes the file.
 function __dirhop_remember
+    set -g __dirhop_last $PWD
     test "$DIRHOP_MEMORY" = 0; and return 0
     set -l file $XDG_STATE_HOME
     string match -q -- '/*' "$file"; or set file $HOME/.local/state
     set file $file/dirhop/memory
-    if test -f $file -a -O $file; and not test -L $file
-        builtin printf '\0+1  %s\0' $PWD 2>/dev/null >>$file
-    else
+    if not __dirhop_append $file
         set -l prog z_subprg
         test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
         command $prog --memory add $PWD 2>/dev/null
     end
     return 0
+end
+
+# fish's cd (__dirhop_cd) for a visit that is recorded after it (by __dirhop_remember, or by
+# z_subprg for a search's answer): the hook leaves it. Returns cd's status.
+function __dirhop_go
+    set -g __dirhop_quiet 1
+    __dirhop_cd $argv
+    set -l st $status
+    set -e __dirhop_quiet
+    set -g __dirhop_last $PWD
+    return $st
+end
+
+# Runs at each change of PWD: remembers the current directory when it is not the one this shell
+# last recorded (a plain cd, pushd, popd, prevd), unless DIRHOP_MEMORY=0 or DIRHOP_LEARN_CD=0,
+# read each time. No process: only where the shell may append itself; where no file is there yet,
+# z_subprg makes it, once in this shell; a link, a file of another user, a FIFO or a long path is
+# not recorded. Never fails, prints nothing, and leaves $status.
+function __dirhop_hook --on-variable PWD
+    set -q __dirhop_quiet; and return
+    test "$PWD" != "$__dirhop_last" -a "$DIRHOP_MEMORY" != 0 -a "$DIRHOP_LEARN_CD" != 0; or return
+    set -g __dirhop_last $PWD
+    set -l file $XDG_STATE_HOME
+    string match -q -- '/*' "$file"; or set file $HOME/.local/state
+    set file $file/dirhop/memory
+    if not __dirhop_append $file; and not test -e $file -o -L $file; and not set -q __dirhop_made
+        set -g __dirhop_made 1
+        set -l prog z_subprg
+        test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
+        command $prog --memory add $PWD >/dev/null 2>&1
+    end
 end
 
 # Runs z_subprg with every match or the first one ($argv[1]: all, first), the words of the drive
@@ -61,7 +128,7 @@ function __dirhop_reflex
             end
         case 2
             if test "$argv[2]" = -
-                __dirhop_cd -; and __dirhop_remember
+                __dirhop_go -; and __dirhop_remember
             else if test "$argv[2]" = --help
                 set -l prog z_subprg
                 test -n "$DIRHOP_Z_SUBPRG"; and set prog $DIRHOP_Z_SUBPRG
@@ -69,9 +136,9 @@ function __dirhop_reflex
             else if string match -q -r -- '^\.\.?$|/' $argv[2]; and test -d "$argv[2]"
                 # A relative name is taken from here: CDPATH leads elsewhere.
                 if string match -q -- '/*' $argv[2]
-                    __dirhop_cd $argv[2]; and __dirhop_remember
+                    __dirhop_go $argv[2]; and __dirhop_remember
                 else
-                    __dirhop_cd ./$argv[2]; and __dirhop_remember
+                    __dirhop_go ./$argv[2]; and __dirhop_remember
                 end
             else
                 return 200
@@ -117,7 +184,7 @@ function __dirhop_jump
         return $st
     end
     # fish's cd drops the final "/" when it sets PWD (string would add a line end if it did).
-    __dirhop_cd $out
+    __dirhop_go $out
 end
 
 # Lists every match of the drive list $argv[1] and the arguments that follow, lets the user pick
@@ -175,7 +242,7 @@ function __dirhop_choose
     end
     string match -q -r -- '^[0-9]+$' "$answer"; or return 1
     test "$answer" -ge 1; and set -q list[$answer]; or return 1
-    __dirhop_cd $list[$answer]; and __dirhop_remember
+    __dirhop_go $list[$answer]; and __dirhop_remember
 end
 
 # Completion. A word that holds a "/" or starts with "~" completes as cd would (fish's own

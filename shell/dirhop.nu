@@ -7,12 +7,16 @@
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
 #   DIRHOP_FZF_OPTS  options of its own for fzf, after those of zi
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a plain cd is not remembered (read at each change; see below)
 # z alone changes to the home directory, y alone to /; z - to the previous directory; one
 # argument that is ".", ".." or holds a "/" and names a directory is changed to with cd. Every
 # other command line is a search. A failed search leaves the directory and fails as the program
 # does (LAST_EXIT_CODE is its exit code; a script stops); nothing picked in zi fails with exit
 # code 1. Other names: an alias (alias j = dirhop z), which also keeps dirhop's z beside another
-# jumper's (nushell cannot tell which came first: the last definition of z stays).
+# jumper's (nushell cannot tell which came first: the last definition of z stays). Every change
+# of directory is remembered before the next prompt, through $env.config.hooks.env_change.PWD:
+# one append, no process (dirhop hook).
 
 # The program to run.
 def "dirhop prog" []: nothing -> string {
@@ -31,20 +35,76 @@ def "dirhop memory" []: nothing -> string {
     if ($memory | is-empty) { "1" } else { $memory }
 }
 
-# Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
-# DIRHOP_MEMORY=0: appended by nushell itself where the file is there, else by z_subprg, which
-# makes it.
-def "dirhop remember" [] {
-    if (dirhop memory) == "0" { return }
-    let state = ($env.XDG_STATE_HOME? | default "")
+# The memory of z_subprg (man dirhop, FILES).
+def "dirhop memory file" []: nothing -> string {
+    let state = ($env.XDG_STATE_HOME? | default "" | into string)
     let state = (if ($state | str starts-with "/") { $state } else { $"($env.HOME? | default '')/.local/state" })
-    let file = $"($state)/dirhop/memory"
-    if ($file | path type) == "file" {
-        try { $"\u{0}+1 (date now | format date '%s') ($env.PWD)\u{0}" | save --append --raw $file }
-    } else {
+    $"($state)/dirhop/memory"
+}
+
+# Whether the variable $name is set to 0.
+def "dirhop off" [name: string]: nothing -> bool {
+    ($env | get -o $name | default "" | into string) == "0"
+}
+
+# The name of the user this shell runs as, as ls shows owners: the owner of its own process's
+# folder in /proc, else (a system without /proc) the name USER gives.
+def "dirhop me" []: nothing -> string {
+    try { ls -lD $"/proc/($nu.pid)" | get 0.user | into string } catch { $env.USER? | default "" | into string }
+}
+
+# This shell's own state, which no program gets (a record is no text for the environment): the
+# directory it last recorded, by the functions or by the hook below (the one it started in counts
+# as recorded), whether the hook has had z_subprg make the memory, and who the user is.
+$env._DIRHOP = ($env._DIRHOP? | default { last: $env.PWD, made: false, me: (dirhop me) })
+
+# Appends a visit of the current directory to the memory file, one write, where the shell may
+# append itself: the file is a regular file, not a link, and the user's own. Returns false,
+# having written nothing, where it may not, or where the record could pass 4,000 bytes (a longer
+# write could come in pieces, and another shell's record come between them).
+def "dirhop append" [file: string]: nothing -> bool {
+    let entry = (try { ls -lD $file | get 0 } catch { null })
+    let me = $env._DIRHOP.me
+    if $entry == null or $entry.type != "file" or $me == "" or ($entry.user | into string) != $me or ($env.PWD | str length -b) > 3968 {
+        return false
+    }
+    try { $"\u{0}+1 (date now | format date '%s') ($env.PWD)\u{0}" | save --append --raw $file }
+    true
+}
+
+# Remembers a visit of the current directory in the memory, unless DIRHOP_MEMORY=0: appended by
+# nushell itself where it may (dirhop append), else by z_subprg, which makes the file.
+def --env "dirhop remember" [] {
+    $env._DIRHOP.last = $env.PWD
+    if (dirhop off DIRHOP_MEMORY) { return }
+    if not (dirhop append (dirhop memory file)) {
         try { ^(dirhop prog) --memory add $env.PWD e>| ignore }
     }
 }
+
+# In $env.config.hooks.env_change.PWD: remembers the current directory when it is not the one
+# this shell last recorded (a plain cd), unless DIRHOP_MEMORY=0 or DIRHOP_LEARN_CD=0, read each
+# time. No process: only where the shell may append itself; where no file is there yet, z_subprg
+# makes it, once in this shell; a link, a file of another user, a FIFO or a long path is not
+# recorded. Never fails and prints nothing.
+def --env "dirhop hook" [] {
+    if (dirhop off DIRHOP_MEMORY) or (dirhop off DIRHOP_LEARN_CD) or $env.PWD == $env._DIRHOP.last {
+        return
+    }
+    $env._DIRHOP.last = $env.PWD
+    let file = (dirhop memory file)
+    if not (dirhop append $file) and not $env._DIRHOP.made and ($file | path type | is-empty) {
+        $env._DIRHOP.made = true
+        try { ^(dirhop prog) --memory add $env.PWD o+e>| ignore }
+    }
+}
+
+# The hook, once however often this file is loaded.
+$env.config = ($env.config | upsert hooks.env_change.PWD (
+    $env.config.hooks?.env_change?.PWD? | default [] | where {|h|
+        ($h | describe) != "closure" or not ((view source $h) | str contains "dirhop hook")
+    } | append {|before, after| try { dirhop hook } }
+))
 
 # Runs the program with every match or the first one, the drive list and the arguments, and
 # gives its standard output; the messages reach the screen. A failure of the program is the
@@ -146,6 +206,7 @@ def --env "dirhop jump" [drives: list<string>, empty: string, args: list<any>] {
         # The path ends with "/", and cd trims blanks at the end of a path: "." after it keeps
         # a line feed at the end of a name.
         cd ((dirhop text (dirhop run first $drives $args)) + ".")
+        $env._DIRHOP.last = $env.PWD # z_subprg recorded it
     }
 }
 

@@ -18,6 +18,9 @@
 # z alone goes to the home directory (y alone to /), z - to the previous directory, and one
 # argument that is ., .. or a path with a / (z ../lib, z /etc, z ~/src) to that directory when it
 # exists, all with the shell's own cd; z --help shows z_subprg's help. Anything else searches.
+#
+# These shells have no hook that runs at a change of directory, so a plain cd teaches the memory
+# of z_subprg nothing here (bash, zsh, fish, nushell, elvish, xonsh and tcsh learn it).
 
 # Changes to the directory that the arguments after the drive list $1 name: one that needs no
 # search (see above), or the one z_subprg finds from the words of the list and the arguments.

@@ -6,7 +6,9 @@
 #   DIRHOP_Z_SUBPRG  the program to run (unset: z_subprg, found in PATH)
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of the two commands (unset: z and y, or dz and dy
 #                    where z or y is already another tool's alias, said once)
-# tcsh reads these when the file is loaded. z_subprg runs with DIRHOP_INTERACTIVE=1, so it takes
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a change of directory is not remembered (both read at each change)
+# tcsh reads the others when the file is loaded. z_subprg runs with DIRHOP_INTERACTIVE=1, so it takes
 # drive H as the home directory and drive C as / unless DIRHOP_DRIVE_H or DIRHOP_DRIVE_C is set.
 #
 # z alone goes home (y alone to /), z - to the previous directory, and one argument that is .,
@@ -75,4 +77,29 @@ alias _dirhop_z 'set argv = (\!*) _t = "$home";'"$_dirhop_run:q $_dirhop_z:q "'$
 alias _dirhop_y 'set argv = (\!*) _t = /;'"$_dirhop_run:q $_dirhop_y:q "'$argv:q'
 if ("x$_dirhop_names[1]" != x) alias $_dirhop_names[1]:q 'cd "`set noglob; _dirhop_z \!*:q`"'
 if ("x$_dirhop_names[2]" != x) alias $_dirhop_names[2]:q 'cd "`set noglob; _dirhop_y \!*:q`"'
+# The hook, in cwdcmd after what the user has there (once, however often this file is loaded):
+# remembers the current directory in the memory of z_subprg (man dirhop, FILES) when it is not the
+# one this shell last recorded, unless DIRHOP_MEMORY=0 or DIRHOP_LEARN_CD=0, read each time (eval
+# reads a variable only when it is set). No process: one builtin echo appends the record, only
+# where the shell may append itself (a regular file, not a link, the user's own); where no file
+# is there yet, z_subprg makes it, once in this shell; a link, a file of another user, a FIFO, a
+# path of more than 992 characters or one that holds a \ (which echo would read as an escape) is
+# not recorded. A one-line if opens its command's redirection whatever the condition: each
+# writes to /dev/null unless the file may be written. The time is that of the file "clock" beside
+# the memory, emptied just before (tcsh has no clock of its own), or none where that file is not
+# the user's own (the program then takes the time the memory last changed). tcsh cannot tell a
+# jump's cd from another: with DIRHOP_MEMORY=1, where z_subprg records its answer too, a jump
+# counts twice.
+if (! $?_dirhop_last) set _dirhop_last = "$cwd"
+if (! $?_dirhop_made) set _dirhop_made = 0
+alias _dirhop_hook_1 'set _dirhop_m = x _dirhop_c = x _dirhop_x = "" _dirhop_s = "$home/.local/state" _dirhop_t = "" _dirhop_w = 1; if ($?DIRHOP_MEMORY) eval set _dirhop_m = x\$DIRHOP_MEMORY:q; if ($?DIRHOP_LEARN_CD) eval set _dirhop_c = x\$DIRHOP_LEARN_CD:q; if ($?XDG_STATE_HOME) eval set _dirhop_x = \$XDG_STATE_HOME:q; if ("x$_dirhop_x" =~ x/*) set _dirhop_s = "$_dirhop_x"; set _dirhop_f = "$_dirhop_s/dirhop/memory" _dirhop_k = "$_dirhop_s/dirhop/clock"; if ("x$cwd" == "x$_dirhop_last" || "$_dirhop_m" == x0 || "$_dirhop_c" == x0) set _dirhop_w = 0'
+alias _dirhop_hook_2 'if ($_dirhop_w) set _dirhop_last = "$cwd"; if ($_dirhop_w && ! -e "$_dirhop_f" && ! -l "$_dirhop_f" && $_dirhop_made == 0) set _dirhop_made = 1; if ($_dirhop_made == 1) "'$_dirhop_prog'" --memory add "$cwd" >& /dev/null; if ($_dirhop_made == 1) set _dirhop_made = 2 _dirhop_w = 0; if (! -f "$_dirhop_f" || -l "$_dirhop_f" || ! -o "$_dirhop_f" || $%cwd > 992 || "x$cwd" =~ *\\*) set _dirhop_w = 0'
+alias _dirhop_hook_3 'if ($_dirhop_w && -f "$_dirhop_k" && ! -l "$_dirhop_k" && -o "$_dirhop_k") set _dirhop_t = 0; if ($_dirhop_w && ! -e "$_dirhop_k" && ! -l "$_dirhop_k") set _dirhop_t = 0; set _dirhop_o = /dev/null; if ("x$_dirhop_t" == x0) set _dirhop_o = "$_dirhop_k"; echo -n >! "$_dirhop_o"; if ("x$_dirhop_t" == x0) @ _dirhop_t = -M "$_dirhop_k"; set _dirhop_o = /dev/null _dirhop_e = bsd; if ($_dirhop_w) set _dirhop_o = "$_dirhop_f"; if ($?echo_style) set _dirhop_e = "$echo_style"; set echo_style = both; echo -n "\0+1 $_dirhop_t $cwd\0" >> "$_dirhop_o"; set echo_style = "$_dirhop_e"; unset _dirhop_m _dirhop_c _dirhop_s _dirhop_x _dirhop_f _dirhop_k _dirhop_t _dirhop_w _dirhop_e _dirhop_o'
+alias _dirhop_hook '_dirhop_hook_1; _dirhop_hook_2; _dirhop_hook_3'
+set _dirhop_a = "`alias cwdcmd`"
+if ("x$_dirhop_a" == x) then
+    alias cwdcmd _dirhop_hook
+else if ("x$_dirhop_a" !~ *_dirhop_hook*) then
+    alias cwdcmd "$_dirhop_a; _dirhop_hook"
+endif
 unset _dirhop_z _dirhop_y _dirhop_prog _dirhop_names _dirhop_run _dirhop_a _dirhop_b

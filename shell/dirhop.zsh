@@ -8,11 +8,14 @@
 #   DIRHOP_Z_NAME, DIRHOP_Y_NAME  the names of z and y, read here (unset: z and y); the choosers
 #                    take the same names followed by i
 #   DIRHOP_FZF       the chooser of zi and yi (unset: fzf when installed; empty: a numbered menu)
+#   DIRHOP_MEMORY    0: no memory of visits (nothing read, nothing written)
+#   DIRHOP_LEARN_CD  0: a plain cd is not remembered (read at each change; see below)
 # Drive H defaults to $HOME and drive C to / for the call only, unless DIRHOP_DRIVE_H or
 # DIRHOP_DRIVE_C is set; without either, h: is left out of the list. The commands take their
 # arguments without pathname expansion (an alias to "noglob NAME"), so z * src works. Where
 # another tool's z (or zi) is defined already, it stays, and these are dz and dzi (dy and dyi for
-# y), said once.
+# y), said once. Every change of directory (cd, pushd, popd) is remembered through
+# chpwd_functions: one builtin append, no process, the status kept (_dirhop_hook).
 #
 # The code below is read in zsh's own emulation with aliases off, whatever the user's options
 # (emulate sh, ignore_braces, global aliases), and every function defined there runs in it too;
@@ -31,20 +34,69 @@ _dirhop_args() {
     reply=(${=1} "${@[2,-1]}")
 }
 
-# Remembers a visit of the current directory in the memory of z_subprg (man dirhop, FILES), unless
-# DIRHOP_MEMORY=0: appended by the shell itself, one builtin printf, where the file is there and
-# the user s own; else by z_subprg, which makes it.
-_dirhop_remember() {
-    [[ ${DIRHOP_MEMORY-} != 0 ]] || return 0
-    local file=${XDG_STATE_HOME-} now=%D{%s}
+# The memory of z_subprg (man dirhop, FILES) into the caller s file.
+_dirhop_memory_file() {
+    file=${XDG_STATE_HOME-}
     [[ $file == /* ]] || file=${HOME-}/.local/state
     file+=/dirhop/memory
-    if [[ -f $file && -O $file && ! -L $file ]]; then
-        builtin printf "\\0+1 %s %s\\0" "${(%)now}" "$PWD" 2>/dev/null >>$file || :
-    else
-        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --memory add "$PWD" 2>/dev/null || :
-    fi
 }
+
+# Appends a visit of the current directory to the memory file $1, one builtin printf, where the
+# shell may append itself: the file is a regular file, not a link, and the user s own. Returns 1,
+# having written nothing, where it may not, or where the record could pass 4,000 bytes (a longer
+# printf would write in pieces, and another shell s record could come between them).
+_dirhop_append() {
+    [[ -f $1 && ! -L $1 && -O $1 ]] || return 1
+    builtin setopt local_options no_multibyte # ${#PWD} counts bytes
+    (( ${#PWD} <= 3968 )) || return 1
+    local now=%D{%s}
+    builtin printf "\\0+1 %s %s\\0" "${(%)now}" "$PWD" 2>/dev/null >>$1 || :
+}
+
+# The directory this shell last recorded, by the functions or by the hook below; the one it
+# started in counts as recorded.
+typeset -g _dirhop_last=${_dirhop_last-$PWD}
+
+# Remembers a visit of the current directory in the memory, unless DIRHOP_MEMORY=0: appended by
+# the shell itself where it may (_dirhop_append), else by z_subprg, which makes the file.
+_dirhop_remember() {
+    _dirhop_last=$PWD
+    [[ ${DIRHOP_MEMORY-} != 0 ]] || return 0
+    local file
+    _dirhop_memory_file
+    _dirhop_append $file ||
+        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --memory add "$PWD" 2>/dev/null || :
+}
+
+# cd, with the user s options, for a visit that is recorded after it (by _dirhop_remember, or by
+# z_subprg for a search s answer): the hook leaves it.
+_dirhop_cd() {
+    local _dirhop_quiet=1
+    builtin cd "$@" || return
+    _dirhop_last=$PWD
+}
+
+# In chpwd_functions: remembers the current directory when it is not the one this shell last
+# recorded (a plain cd, pushd, popd), unless DIRHOP_MEMORY=0 or DIRHOP_LEARN_CD=0, read each time.
+# No process: only where the shell may append itself; where no file is there yet, z_subprg makes
+# it, once in this shell; a link, a file of another user, a FIFO or a long path is not recorded.
+# Never fails, prints nothing, and leaves cd s status.
+_dirhop_hook() {
+    [[ -z ${_dirhop_quiet-} && $PWD != "${_dirhop_last-}" && ${DIRHOP_MEMORY-} != 0 &&
+        ${DIRHOP_LEARN_CD-} != 0 ]] || return 0
+    _dirhop_last=$PWD
+    local file
+    _dirhop_memory_file
+    if ! _dirhop_append $file && [[ ! -e $file && ! -L $file && -z ${_dirhop_made-} ]]; then
+        typeset -g _dirhop_made=1
+        command "${DIRHOP_Z_SUBPRG:-z_subprg}" --memory add "$PWD" >/dev/null 2>&1 || :
+    fi
+    return 0
+}
+# Added once, however often this file is loaded.
+if (( ! ${+chpwd_functions} )) || (( ! ${chpwd_functions[(Ie)_dirhop_hook]} )); then
+    typeset -ga chpwd_functions=(${chpwd_functions[@]} _dirhop_hook)
+fi
 
 # Changes to the last argument when it is a path as completion puts it in, naming a directory:
 # the only argument, holding a "/", or the last of several, starting with "/", "./" or "../".
@@ -52,7 +104,7 @@ _dirhop_remember() {
 _dirhop_to_path() {
     if [[ ( ( $# == 1 && $1 == */* ) || ${@[-1]} == (/|./|../)* ) && -d ${@[-1]} ]]; then
         # A relative name is taken from here: cdpath leads elsewhere.
-        if [[ ${@[-1]} == /* ]]; then builtin cd -- "${@[-1]}"; else builtin cd -- "./${@[-1]}"; fi && _dirhop_remember
+        if [[ ${@[-1]} == /* ]]; then _dirhop_cd -- "${@[-1]}"; else _dirhop_cd -- "./${@[-1]}"; fi && _dirhop_remember
     else
         return 200
     fi
@@ -66,11 +118,11 @@ _dirhop_reflex() {
     if (( $# == 1 )); then
         if [[ $1 == / ]]; then builtin cd /; else builtin cd; fi
     elif (( $# == 2 )) && [[ $2 == - ]]; then
-        builtin cd - && _dirhop_remember
+        _dirhop_cd - && _dirhop_remember
     elif (( $# == 2 )) && [[ $2 == --help ]]; then
         command "${DIRHOP_Z_SUBPRG:-z_subprg}" --help
     elif (( $# == 2 )) && [[ $2 == . || $2 == .. ]]; then
-        builtin cd -- "./$2" && _dirhop_remember
+        _dirhop_cd -- "./$2" && _dirhop_remember
     else
         _dirhop_to_path "${@[2,-1]}"
     fi
@@ -90,7 +142,7 @@ _dirhop_jump() {
     out=$(DIRHOP_OUTPUT=path DIRHOP_MATCHES=first DIRHOP_END_LINE=1 DIRHOP_GLOBSTAR=1 \
         DIRHOP_INTERACTIVE=1 DIRHOP_MEMORY=${DIRHOP_MEMORY:-1} command "${DIRHOP_Z_SUBPRG:-z_subprg}" "${reply[@]}") || return
     out=${out%/}
-    builtin cd -- "${out:-/}"
+    _dirhop_cd -- "${out:-/}"
 }
 
 # Writes every match of the caller s reply to standard output, each path ended by a NUL.
@@ -162,7 +214,7 @@ _dirhop_choose() {
         builtin print -r -- "dirhop: DIRHOP_FZF=$fzf is not a program that can run" >&2
         return 1
     fi
-    builtin cd -- "$dir" && _dirhop_remember
+    _dirhop_cd -- "$dir" && _dirhop_remember
 }
 
 # Completion. A word that holds a "/" or starts with "~" completes as cd would (the directories

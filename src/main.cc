@@ -43,6 +43,16 @@ int main(int argc, char** argv) {
     dirhop::PosixMemoryFile memory(dirhop::PosixMemoryFile::folderFor(
         stateHome != nullptr ? stateHome : "",
         home != nullptr && home[0] == '/' ? home : dirhop::passwordHomeDirectory()));
+    // Nothing of the memory is touched where a call may stall: the search's own file system tells,
+    // or, for --memory, one made for the question.
+    memory.setMayStall([&](const std::string& folder) {
+      if (!fs) {
+        dirhop::PlatformSettings asked;
+        asked.readAhead = 0;
+        fs = dirhop::makePosixFileSystem(dirhop::posixOptions(asked, clock, env));
+      }
+      return dirhop::mayStallOn(*fs, folder);
+    });
     const char* memorySetting = env("DIRHOP_MEMORY");
     const bool memoryOff = memorySetting != nullptr && std::string_view(memorySetting) == "0";
     std::vector<std::string> args(argv, argv + argc);

@@ -2,6 +2,8 @@
 // drive-letter system whose command scripts z.cmd and y.cmd run it.
 #include <windows.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <new>
@@ -14,8 +16,10 @@
 #include "platform/memory.h"
 #include "platform/platform_settings.h"
 #include "platform/windows/argument_split.h"
+#include "platform/windows/memory_file.h"
 #include "platform/windows/platform.h"
 #include "platform/windows/text.h"
+#include "search/jump_memory.h"
 #include "search/messages.h"
 #include "search/program.h"
 #include "search/settings.h"
@@ -113,6 +117,18 @@ bool readAheadRefused(Environment& env, std::string& message) {
   return false;
 }
 
+// Standard input, whole: the lines that `--memory import` reads.
+std::string readInput() {
+  std::string text;
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  if (in == INVALID_HANDLE_VALUE || in == nullptr) return text;
+  char buffer[16 * 1024];
+  DWORD n = 0;
+  // A pipe whose writer closed it ends with an error (ERROR_BROKEN_PIPE), a file with 0 bytes.
+  while (ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+  return text;
+}
+
 int run() {
   const dirhop::SteadyClock clock;  // the run begins
   // A drive without a medium is reported like any absent directory, never by a dialog box.
@@ -145,6 +161,24 @@ int run() {
 #ifdef DIRHOP_TEST_HOOKS
     if (const char* name = env("DIRHOP_TEST_ARGUMENTS")) return writeArguments(name, argv);
 #endif
+    // The memory of visits, in the user's local application data folder: found only when
+    // DIRHOP_MEMORY asks for it, or by --memory. Without that folder a search remembers nothing.
+    const char* localAppData = env("LOCALAPPDATA");
+    std::wstring folder =
+        dirhop::WindowsMemoryFile::folderFor(dirhop::toWide(localAppData ? localAppData : ""));
+    const bool placed = !folder.empty();
+    std::chrono::milliseconds rewritePause{};
+#ifdef DIRHOP_TEST_HOOKS
+    if (const char* ms = env("DIRHOP_TEST_REWRITE_PAUSE"))
+      rewritePause = std::chrono::milliseconds(std::atoi(ms));
+#endif
+    dirhop::WindowsMemoryFile memory(std::move(folder), rewritePause);
+    const char* memorySetting = env("DIRHOP_MEMORY");
+    const bool memoryOff = memorySetting != nullptr && std::string_view(memorySetting) == "0";
+    if (argv.size() >= 2 && argv[1] == "--memory") {
+      return dirhop::memoryCommand(argv, memoryOff ? nullptr : &memory, readInput, *console);
+    }
+    if (placed) state.memoryFile = &memory;
     return dirhop::runProgram([&env](const char* name) { return env(name); }, argv, fileSystem,
                               clock, *console, dirhop::OutputForm::kInterpreterCommand, state);
   } catch (const std::bad_alloc&) {

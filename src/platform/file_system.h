@@ -105,6 +105,26 @@ class FileSystem {
   // listing tells what happened.
   virtual bool changeDir(const char* path) = 0;
 
+  // How entering a directory that the search did not walk to ended.
+  enum class Reached {
+    kEntered,  // the current directory now, and it answered
+    kGone,     // not there, or no directory, while the directory above it is one
+    kNotNow,   // kept out for now: no permission, skipped by the user, no answer in time, a fault
+  };
+
+  // Makes `path` (absolute from the root of the current drive) the current directory where the
+  // search did not walk to it, as a remembered directory: whatever path leads there, it is
+  // entered as the search would enter it, through the stall guard where a call may stall, never
+  // at or below a directory the user skips, and not once the run's time is spent.
+  virtual Reached enterRemembered(const char* path) {
+    if (!changeDir(path)) return Reached::kNotNow;
+    // A directory that does not answer counts as entered; its listing tells.
+    struct Nothing final : ListingSink {
+      void entry(std::string_view, EntryKind, EntryResolver&) override {}
+    } nothing;
+    return endsAsStall(listCurrent(nothing)) ? Reached::kNotNow : Reached::kEntered;
+  }
+
   // The identity of the current directory; false when the system cannot tell, or telling could
   // stall. Asked only by a search whose levels may repeat a directory through a link.
   virtual bool currentIdentity(DirectoryIdentity& id) {

@@ -15,9 +15,10 @@ class MemoryFile {
   virtual ~MemoryFile() = default;
 
   enum class State {
-    kRead,     // `text` holds the file
-    kAbsent,   // no file yet: nothing remembered
-    kRefused,  // there, but not to be used: another's, open to others, a link, unreadable, huge
+    kRead,      // `text` holds the file
+    kAbsent,    // no file yet: nothing remembered
+    kRefused,   // there, but not to be used: another's, open to others, a link, unreadable, huge
+    kMayStall,  // where a call may stall (a network or FUSE file system): never touched
   };
 
   // The whole file as `text`, which stays valid until the next read, append or rewrite, or the end
@@ -39,7 +40,7 @@ class MemoryFile {
   }
 
   // Appends `record` in one write, creating the file (and its folder) when there is none; false
-  // when it could not be written whole.
+  // when it could not be written whole, or the file lies where a call may stall.
   virtual bool append(std::string_view record) = 0;
 
   // Replaces the text with what `change` makes of it, while no other rewrite runs: records that

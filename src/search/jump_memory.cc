@@ -29,6 +29,15 @@ bool below(std::string_view path, std::string_view root, char separator, std::st
   return !rest.empty();
 }
 
+// Whether the full path `path` lies at or below a directory that the user skips.
+bool excludedPath(const Exclusions& excluded, std::string_view path, char separator) {
+  for (const std::string& skipped : excluded.paths) {
+    std::string_view rest;
+    if (path == skipped || below(path, skipped, separator, rest)) return true;
+  }
+  return false;
+}
+
 // Calls `take` with each record of `text`, its NUL included.
 template <typename Take>
 void forEachRecord(std::string_view text, Take take) {
@@ -83,12 +92,6 @@ std::string_view lastName(std::string_view path, char separator) {
   std::size_t cut = path.rfind(separator);
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
-
-// Lists nothing: a look that tells whether a directory answers.
-class NoSink final : public ListingSink {
- public:
-  void entry(std::string_view, EntryKind, EntryResolver&) override {}
-};
 
 }  // namespace
 
@@ -189,6 +192,10 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
       kept.last = kept.last == 0 || time == 0 ? 0 : std::max(kept.last, time);
       return;
     }
+    if (excludedPath(s.excluded, record.path, separator)) {
+      at->second = kRefused;
+      return;
+    }
     for (std::size_t r = 0; r < roots.size(); ++r) {
       std::string_view rest;
       if (below(record.path, roots[r].full, separator, rest) && reaches(s, rest, separator)) {
@@ -219,8 +226,9 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
   };
   MemoryFile::State state = file_.readPieces(piece, changed_, bytes_);
   changed = changed_;
-  read_ = state != MemoryFile::State::kRefused;
+  read_ = state == MemoryFile::State::kRead || state == MemoryFile::State::kAbsent;
   if (state == MemoryFile::State::kRefused) note(console, msg::kMemoryRefused);
+  if (state == MemoryFile::State::kMayStall) note(console, msg::kMemoryMayStall);
   if (state != MemoryFile::State::kRead || !followed) return false;
   // Records without a time are taken as made when the file last changed, known once it is read:
   // the time of a directory with such a record is that, or a later one of its own.
@@ -277,7 +285,8 @@ bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
     places.push_back({m.path, m.root, roots[m.root].full.size(), m.count, m.last, m.taught});
   }
   const char separator = fs.traits().separator;
-  rankPlaces(places, {lastWord_, here_, separator, file_.now()});
+  const std::int64_t now = file_.now();
+  rankPlaces(places, {lastWord_, here_, separator, now});
   std::vector<std::string> gone;
   bool answered = false;
   std::size_t entered = 0;
@@ -293,12 +302,18 @@ bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
     std::string path = root.path;
     if (path.empty() || path.back() != separator) path += separator;
     path += rest;
-    if (!fs.changeDir(path.c_str())) {
+    // Each remembered directory tried is a step of the run's budget, and the run's time limit
+    // holds here as in the search.
+    if (s.stepsTaken == kStepBudget || runTimeSpent(s)) break;
+    ++s.stepsTaken;
+    FileSystem::Reached reached = fs.enterRemembered(path.c_str());
+    // Forgotten only once it is really gone, or has been kept out for long: a drive away for a
+    // moment, a permission changed for a moment or a skipped directory are kept.
+    if (reached == FileSystem::Reached::kGone ||
+        (reached == FileSystem::Reached::kNotNow && now - m.last > kLongAbsence)) {
       gone.emplace_back(m.path);
-      continue;
     }
-    NoSink none;
-    if (endsAsStall(fs.listCurrent(none))) continue;  // there, but not answering now
+    if (reached != FileSystem::Reached::kEntered) continue;
     if (!s.everyMatch && !m.taught &&
         nameQuality(lastWord_, lastName(m.path, separator)) == NameQuality::kHolds) {
       // A name that merely holds the word: the live search may find one named so; ranked with

@@ -91,6 +91,8 @@ class JumpMemory {
 
   // Bytes of visits appended before a rewrite sums them up.
   static constexpr std::size_t kSlackBytes = 16 * 1024;
+  // How long a remembered directory that cannot be entered is kept after its last visit: 90 days.
+  static constexpr std::int64_t kLongAbsence = 90 * 24 * 3600;
 
   // A remembered directory waiting for the live search's answer.
   struct Held {

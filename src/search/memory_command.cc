@@ -24,9 +24,12 @@ std::string withValue(const char* message, std::string_view key, std::string_vie
 int listMemory(MemoryFile& file, Console& console) {
   std::string_view text;
   std::int64_t changed = 0;
-  if (file.read(text, changed) == MemoryFile::State::kRefused) {
-    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryRefused).c_str(),
-                             "PATH", shownOnScreen(file.where())));
+  MemoryFile::State state = file.read(text, changed);
+  if (state == MemoryFile::State::kRefused || state == MemoryFile::State::kMayStall) {
+    const char* reason =
+        state == MemoryFile::State::kRefused ? msg::kMemoryRefused : msg::kMemoryMayStall;
+    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", reason).c_str(), "PATH",
+                             shownOnScreen(file.where())));
     return 1;
   }
   bool damaged = false;

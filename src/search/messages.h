@@ -86,6 +86,8 @@ inline constexpr char kMemoryNote[] =
     "dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man dirhop, FILES)\n\r";
 inline constexpr char kMemoryRefused[] =
     "is not used: it is a link, another user's, open to others, unreadable or too large";
+inline constexpr char kMemoryMayStall[] =
+    "is not used: it lies on a file system that may stop answering";
 inline constexpr char kMemoryDamaged[] = "holds damaged records, which are passed over";
 inline constexpr char kMemoryUnwritable[] = "cannot be written";
 inline constexpr char kMemoryOff[] = "dirhop: the memory is off (DIRHOP_MEMORY=0).";

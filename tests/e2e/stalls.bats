@@ -379,3 +379,57 @@ no_answers() {
   cd "$T"
   expect 0 "cd $T/here/l/tgt" ""
 }
+
+# A memory of the test's own that remembers $T/m/p1/q2, whose entering never answers. Drive C is
+# $T, which lies on no mount that may stall: nothing tells the run that the remembered directory
+# does, but the mount table.
+remember_stalled() {
+  mkdir -p -m 700 "$T/state/dirhop"
+  printf '=9 %s %s\0' "$(date +%s)" "$T/m/p1/q2" >"$T/state/dirhop/memory"
+  chmod 600 "$T/state/dirhop/memory"
+  export XDG_STATE_HOME=$T/state DIRHOP_MEMORY=1 DIRHOP_DRIVE_C=$T
+}
+
+@test "a remembered directory on the stalling mount holds a jump and a list no longer than the run's limit" {
+  remember_stalled
+  mkdir -p l/m/pq/q2x
+  export DIRHOP_TIMEOUT=1000 DIRHOP_RUN_TIMEOUT=2000 DIRHOP_DRIVE_L=$T/l
+  for matches in first all; do
+    DIRHOP_MATCHES=$matches DIRHOP_OUTPUT=path timed_z l: c: m p q2
+    [ "$status" = 0 ] && [[ $out == "$T/l/m/pq/q2x/"* ]] ||
+      { echo "$matches: $status $out $err"; return 1; }
+    [ "$elapsed" -lt 3000 ] || { echo "$matches took $elapsed ms"; return 1; }
+  done
+  # Kept: it may answer again.
+  grep -qa "$T/m/p1/q2" "$T/state/dirhop/memory"
+}
+
+@test "a remembered directory that the user skips is no answer and is never looked at" {
+  remember_stalled
+  mkdir -p l/m/pq/q2x
+  export DIRHOP_TIMEOUT=2000 DIRHOP_DRIVE_L=$T/l
+  DIRHOP_SKIP=$T/m/p1 DIRHOP_OUTPUT=path timed_z l: c: m p q2
+  [ "$status" = 0 ] && [ "$out" = "$T/l/m/pq/q2x/" ] || { echo "$status $out $err"; return 1; }
+  [ "$elapsed" -lt 1500 ] || { echo "took $elapsed ms"; return 1; }
+  [ -z "$(left_behind)" ]
+  grep -qa "$T/m/p1/q2" "$T/state/dirhop/memory"
+}
+
+@test "a memory whose folder lies on the stalling mount is never touched: jump, list and --memory say so at once" {
+  mkdir -p l/target
+  export XDG_STATE_HOME=$T/m/d/d0 DIRHOP_MEMORY=1 DIRHOP_TIMEOUT=3000 DIRHOP_DRIVE_L=$T/l
+  note="dirhop: the memory $T/m/d/d0/dirhop/memory is not used: it lies on a file system that may stop answering (DIRHOP_MEMORY=0 turns it off; man dirhop, FILES)"$'\n\r'
+  for matches in first all; do
+    DIRHOP_MATCHES=$matches timed_z l: targ
+    [ "$status" = 0 ] && [ "$err" = "$note""searching L:" ] ||
+      { echo "$matches: $status $out $err"; return 1; }
+    [ "$elapsed" -lt 1500 ] || { echo "$matches took $elapsed ms"; return 1; }
+  done
+  for command in list "forget /a" "add /a"; do
+    # shellcheck disable=SC2086 # the command's words
+    timed_z --memory $command
+    [ "$status" = 1 ] || { echo "$command: $status $err"; return 1; }
+    [ "$elapsed" -lt 1500 ] || { echo "$command took $elapsed ms"; return 1; }
+  done
+  [ -z "$(left_behind)" ]
+}

@@ -245,6 +245,24 @@ bool FakeFileSystem::changeDir(const char* path) {
   return true;
 }
 
+FileSystem::Reached FakeFileSystem::enterRemembered(const char* path) {
+  refuseDuringListing("enterRemembered");
+  std::string shown = path;
+  std::replace(shown.begin(), shown.end(), traits_->separator, '\\');
+  log.push_back("enter " + shown);
+  std::vector<std::string> parts = split(path, traits_->separator);
+  Node* node = find(drive_, parts);
+  if (node == nullptr || !node->isDir) {
+    if (parts.empty()) return Reached::kNotNow;
+    parts.pop_back();
+    Node* parent = find(drive_, parts);
+    return parent != nullptr && parent->isDir ? Reached::kGone : Reached::kNotNow;
+  }
+  if (node->failEnter || !wait(node->slowMs)) return Reached::kNotNow;
+  cwd_[drive_] = parts;
+  return Reached::kEntered;
+}
+
 bool FakeFileSystem::changeToRoot() {
   refuseDuringListing("changeToRoot");
   log.push_back("root");

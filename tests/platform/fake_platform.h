@@ -59,8 +59,8 @@ class FakeFileSystem final : public FileSystem {
 
   bool failCurrentDir = false;
   bool hiddenListed = false;  // as listHidden left it
-  FakeClock clock;        // the platform's clock
-  long msPerListing = 0;  // what every listing costs on it
+  FakeClock clock;            // the platform's clock
+  long msPerListing = 0;      // what every listing costs on it
   // How long a listing or a look at a link is waited for, on the platform's clock from 0, by the
   // rules of every platform; as the program's start chose them from the settings.
   Limits limits;
@@ -83,6 +83,9 @@ class FakeFileSystem final : public FileSystem {
   Listing listCurrent(ListingSink& sink) override;
   void listHidden(bool listed) override { hiddenListed = listed; }
   bool changeDir(const char* path) override;
+  // As changeDir, logged "enter \a\b": gone when the directory above is there and it is not,
+  // kept out when it fails to enter or is slower than the time limit.
+  Reached enterRemembered(const char* path) override;
   bool changeToRoot() override;
   bool currentIdentity(DirectoryIdentity& id) override;
   bool currentDir(std::string& text) override;

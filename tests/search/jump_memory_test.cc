@@ -271,6 +271,8 @@ class JumpMemoryTest : public ::testing::Test {
   FakeFileSystem fs{true};
   FakeMemoryFile file;
   FakeConsole console;
+  Exclusions excluded;
+  long runMs = 0;
 
   std::vector<std::string> jump(std::vector<std::string> words, bool every = false,
                                 bool anyDepth = true) {
@@ -278,6 +280,9 @@ class JumpMemoryTest : public ::testing::Test {
     SearchState s;
     s.memory = &memory;
     s.everyMatch = every;
+    s.excluded = excluded;
+    s.clock = &fs.clock;
+    s.runMs = runMs;
     Collect sink(fs);
     sink.everyMatch = every;
     words.insert(words.begin(), "z_subprg");
@@ -291,7 +296,9 @@ TEST_F(JumpMemoryTest, TheMostFrecentRememberedMatchAnswersAheadOfTheLiveSearch)
   fs.dir("C:\\proj\\a\\target").dir("C:\\proj\\beta\\target").dir("C:\\work\\Target-x");
   file.text = visit("/proj/beta/target", 10, 2) + visit("/work/Target-x", 10, 1);
   EXPECT_EQ(jump({"proj", "a", "targ"}), (std::vector<std::string>{"/proj/beta/target"}));
-  EXPECT_EQ(fs.calls("list"), std::vector<std::string>{"list C:\\proj\\beta\\target"});
+  // Entered, not listed, and the live search never ran.
+  EXPECT_EQ(fs.calls("enter"), std::vector<std::string>{"enter \\proj\\beta\\target"});
+  EXPECT_EQ(fs.calls("list"), std::vector<std::string>{});
   // The words in order at any depth, and only with them.
   EXPECT_EQ(jump({"targ"}), (std::vector<std::string>{"/proj/beta/target"}));
   EXPECT_EQ(jump({"wo", "tar"}), (std::vector<std::string>{"/work/Target-x"}));
@@ -353,7 +360,8 @@ TEST_F(JumpMemoryTest, ALiveDirectoryNamedSoBeatsARememberedOneThatHoldsTheWord)
   file.text += visit("/work/iceberg", 0, 1);
   fs.log.clear();
   EXPECT_EQ(jump({"ice"}), (std::vector<std::string>{"/work/iceberg"}));
-  EXPECT_EQ(fs.calls("list"), std::vector<std::string>{"list C:\\work\\iceberg"});
+  EXPECT_EQ(fs.calls("enter"), std::vector<std::string>{"enter \\work\\iceberg"});
+  EXPECT_EQ(fs.calls("list"), std::vector<std::string>{});
 }
 
 TEST_F(JumpMemoryTest, AListEntersNoMoreRememberedDirectoriesThanItShows) {
@@ -364,15 +372,83 @@ TEST_F(JumpMemoryTest, AListEntersNoMoreRememberedDirectoriesThanItShows) {
   }
   std::vector<std::string> listed = jump({"m", "d"}, true);
   EXPECT_EQ(listed.size(), 150u + JumpMemory::kMostListed);  // the live search's own follow
-  EXPECT_LE(fs.calls("list").size(), JumpMemory::kMostListed + 2);
+  EXPECT_EQ(fs.calls("enter").size(), JumpMemory::kMostListed);
 }
 
-TEST_F(JumpMemoryTest, AGoneDirectoryIsPassedOverAndForgotten) {
-  fs.dir("C:\\proj\\a\\target");
-  file.text = visit("/proj/gone/target", 0, 5) + visit("/proj/a/target");
-  EXPECT_EQ(jump({"targ"}), (std::vector<std::string>{"/proj/a/target"}));
-  EXPECT_EQ(file.rewrites, 1);
-  EXPECT_EQ(file.text.find("gone"), std::string::npos);
+// A remembered directory that cannot be entered now is passed over; it is forgotten only when it
+// is gone from a directory that is there, or after 90 days of being kept out.
+TEST_F(JumpMemoryTest, OnlyWhatIsGoneIsForgotten) {
+  constexpr std::int64_t kDay = 24 * 3600;
+  struct Row {
+    const char* what;
+    std::function<void(FakeFileSystem&)> place;  // what the tree holds of /proj/x/target
+    std::int64_t ago;                            // of the last visit
+    bool kept;
+  };
+  const Row rows[] = {
+      {"gone, its parent there", [](FakeFileSystem& f) { f.dir("C:\\proj\\x"); }, 0, false},
+      {"a file in its place", [](FakeFileSystem& f) { f.file("C:\\proj\\x\\target"); }, 0, false},
+      {"its parent away too (a drive not mounted)", [](FakeFileSystem&) {}, 0, true},
+      {"no permission for now", [](FakeFileSystem& f) { f.failEntering("C:\\proj\\x\\target"); }, 0,
+       true},
+      {"no answer in time", [](FakeFileSystem& f) { f.slow("C:\\proj\\x\\target", 10'000); }, 0,
+       true},
+      {"kept out for 91 days", [](FakeFileSystem& f) { f.failEntering("C:\\proj\\x\\target"); },
+       91 * kDay, false},
+      {"away for 91 days, parent too", [](FakeFileSystem&) {}, 91 * kDay, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs = FakeFileSystem(true);
+    fs.limits.directoryMs = 500;
+    fs.dir("C:\\proj\\a\\target");
+    row.place(fs);
+    file.text = visit("/proj/x/target", row.ago, 50) + visit("/proj/a/target", 0, 1);
+    file.rewrites = 0;
+    EXPECT_EQ(jump({"targ"}), (std::vector<std::string>{"/proj/a/target"}));
+    EXPECT_EQ(file.text.find("/proj/x/target") != std::string::npos, row.kept);
+    EXPECT_EQ(file.rewrites, row.kept ? 0 : 1);
+  }
+}
+
+// The user's skipped directories hold no answer, whatever the memory says of what lies below.
+TEST_F(JumpMemoryTest, ASkippedDirectoryAndWhatLiesBelowIsNoAnswer) {
+  fs.dir("C:\\skip\\target").dir("C:\\skip\\deep\\target").dir("C:\\ok\\target");
+  file.text = visit("/skip/target", 0, 9) + visit("/skip/deep/target", 0, 9) + visit("/ok/target");
+  excluded.paths = {"/skip"};
+  EXPECT_EQ(jump({"targ"}), (std::vector<std::string>{"/ok/target"}));
+  EXPECT_EQ(fs.calls("enter"), std::vector<std::string>{"enter \\ok\\target"});
+  EXPECT_NE(file.text.find("/skip/deep/target"), std::string::npos);  // kept
+}
+
+// Trying remembered directories is work of the run: each is a step of its budget, and they are
+// tried no longer than its time limit.
+TEST_F(JumpMemoryTest, RememberedDirectoriesAreTriedWithinTheBudgetAndTheTimeLimit) {
+  // More remembered matches than the budget, none there: the budget ends the run.
+  std::string text;
+  for (long i = 0; i < kStepBudget + 10; ++i) text += visit("/d" + std::to_string(i) + "/target");
+  file.text = text;
+  EXPECT_EQ(jump({"targ"}).size(), 0u);
+  EXPECT_EQ(fs.calls("enter").size(), static_cast<std::size_t>(kStepBudget));
+  EXPECT_EQ(fs.calls("list").size(), 0u);
+  // a to e refuse at once; f, g and h do not answer within the 40 ms a directory is waited for.
+  // The run may take 70 ms: f and g take 40 each, h is not tried.
+  fs.log.clear();
+  fs.limits.directoryMs = 40;
+  text.clear();
+  for (char c = 'a'; c <= 'h'; ++c) {
+    std::string dir = std::string("C:\\") + c + "\\target";
+    if (c <= 'e') {
+      fs.failEntering(dir);
+    } else {
+      fs.slow(dir, 10'000);
+    }
+    text += visit(std::string("/") + c + "/target", 0, static_cast<std::uint32_t>(200 - c));
+  }
+  file.text = text;
+  runMs = 70;
+  EXPECT_EQ(jump({"targ"}).size(), 0u);
+  EXPECT_EQ(fs.calls("enter").size(), 7u);
 }
 
 TEST_F(JumpMemoryTest, NothingRememberedThatTheWordsReach_TheSearchAnswers) {

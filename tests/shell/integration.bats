@@ -68,7 +68,9 @@ set -q TRACE_ONLY; and exit $st
 printf '%s' $st >$OUT/status
 printf '%s' $PWD >$OUT/pwd
 set -q DIRHOP_DRIVE_H; and printf '%s' $DIRHOP_DRIVE_H >$OUT/drive_h
-set -n | string match -q -r '^_*dirhop'; and set -n | string match -r '^_*dirhop' >>$OUT/left
+# What the file keeps for its hook stays: the directory last recorded, and the like.
+set -l kept '^__dirhop_(last|made|clock)$'
+set -n | string match -v -r $kept | string match -q -r '^_*dirhop'; and set -n | string match -v -r $kept | string match -r '^_*dirhop' >>$OUT/left
 EOF
       ;;
     tcsh) # A failing cd ends a tcsh script: then the shell's status stands for the jump's.
@@ -90,7 +92,7 @@ printf '%s' $cwd:q >$OUT/pwd
 if ($?DIRHOP_DRIVE_H) then
     printf '%s' $DIRHOP_DRIVE_H:q >$OUT/drive_h
 endif
-set | grep '^_dirhop' >>$OUT/left
+set | grep '^_dirhop' | grep -v '^_dirhop_\(last\|made\)\b' >>$OUT/left
 EOF
       ;;
     elvish) cat >"$DRIVER" <<'EOF'
@@ -228,7 +230,7 @@ while test $i -le (count $argv)
     printf '%s' $DIRHOP_DRIVE_H >$r/drive_h
     set -e DIRHOP_DRIVE_H
   end
-  for v in (set -n | string match -r '^_*dirhop')
+  for v in (set -n | string match -v -r '^__dirhop_(last|made|clock)$' | string match -r '^_*dirhop')
     echo $v >>$r/left
     set -e $v
   end
@@ -1361,6 +1363,192 @@ NU
 # ---------------------------------------------------------------------------------------------
 # The memory of visits (bash, zsh, fish and nushell; the tables above run with DIRHOP_MEMORY=0).
 
+# learn_run: runs a script in the shell under test that loads the file, changes to $A, to $A
+# again, to $B with DIRHOP_LEARN_CD=0, to $C and to $D, then (with $WORDS not empty) jumps with
+# those words, and prints "done:" and where it is. bash and nushell, whose hook runs before a
+# prompt, run it after each change; the other shells' hooks fire at the change itself. Sets
+# output and status.
+learn_run() {
+  local code jump=:
+  case $DIRHOP_TEST_SHELL in
+    bash) [ -z "$WORDS" ] || jump='z $WORDS; _dirhop_hook'
+      code='. "$FILE"; cd "$A"; _dirhop_hook; cd "$A"; _dirhop_hook; export DIRHOP_LEARN_CD=0; cd "$B"; _dirhop_hook
+unset DIRHOP_LEARN_CD; cd "$C"; _dirhop_hook; cd "$D"; _dirhop_hook; '"$jump"'; echo "done:$PWD"' ;;
+    zsh) [ -z "$WORDS" ] || jump='z ${=WORDS}'
+      code='. "$FILE"; cd "$A"; cd "$A"; export DIRHOP_LEARN_CD=0; cd "$B"; unset DIRHOP_LEARN_CD; cd "$C"; cd "$D"; '"$jump"'; echo "done:$PWD"' ;;
+    fish) jump=true; [ -z "$WORDS" ] || jump='z (string split " " $WORDS)'
+      code='source $FILE; cd $A; cd $A; set -gx DIRHOP_LEARN_CD 0; cd $B; set -e DIRHOP_LEARN_CD; cd $C; cd $D; '"$jump"'; echo "done:$PWD"' ;;
+    tcsh) jump=''; [ -z "$WORDS" ] || jump='z $WORDS'
+      code='source $FILE
+cd $A:q
+cd $A:q
+setenv DIRHOP_LEARN_CD 0
+cd $B:q
+unsetenv DIRHOP_LEARN_CD
+cd $C:q
+cd $D:q
+'"$jump"'
+echo "done:$cwd"' ;;
+    elvish) jump=nop; [ -z "$WORDS" ] || jump='z (str:split " " $E:WORDS)'
+      code='use str; use dirhop; var z~ = $dirhop:z~; cd $E:A; cd $E:A; set-env DIRHOP_LEARN_CD 0; cd $E:B; unset-env DIRHOP_LEARN_CD; cd $E:C; cd $E:D; '"$jump"'; echo "done:"$pwd' ;;
+    xonsh) jump=''; [ -z "$WORDS" ] || jump='z @($WORDS.split())'
+      code='source $FILE
+cd $A
+cd $A
+$DIRHOP_LEARN_CD = "0"
+cd $B
+del $DIRHOP_LEARN_CD
+cd $C
+cd $D
+'"$jump"'
+print("done:" + $PWD)' ;;
+    nu) jump=null; [ -z "$WORDS" ] || jump='z ...($env.WORDS | split row " "); dirhop hook'
+      code="source '$FILE'"'
+cd $env.A; dirhop hook; cd $env.A; dirhop hook; $env.DIRHOP_LEARN_CD = "0"; cd $env.B; dirhop hook
+hide-env DIRHOP_LEARN_CD; cd $env.C; dirhop hook; cd $env.D; dirhop hook; '"$jump"'; print $"done:($env.PWD)"' ;;
+    *) skip "$DIRHOP_TEST_SHELL has no hook at a change of directory (POSIX sh)" ;;
+  esac
+  printf '%s\n' "$code" >"$T/.learn"
+  export A B C D WORDS FILE
+  run timeout 60 setsid "${SHELL_CMD[@]}" "$T/.learn"
+}
+
+# visits PATH: the visits of PATH that the memory file holds, summed over its records (+ appended,
+# = rewritten).
+visits() {
+  local file=$XDG_STATE_HOME/dirhop/memory
+  [ -f "$file" ] || { echo 0; return; }
+  tr '\0' '\n' <"$file" | awk -v p="$1" '
+    match($0, /^[+=][0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { n += substr($1, 2) }
+    END { print n + 0 }'
+}
+
+@test "memory: every change of directory is learned once, none with DIRHOP_LEARN_CD=0, a jump once" {
+  mkdir -p "$HOME/projects/src" "$HOME/proj2/src" "$HOME/a" "$HOME/b"
+  # The one word src: the live search answers the other src first, so only what was learned
+  # leads to the one entered.
+  local first want
+  first=$(DIRHOP_OUTPUT=path DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_H=$HOME z_subprg h: c: src 2>/dev/null)
+  want=$HOME/projects/src
+  [ "${first%/}" != "$want" ] || want=$HOME/proj2/src
+  A=$HOME/a B=$HOME/b C=$want D=$T WORDS=src
+  # elvish and xonsh search the memory (and z_subprg records the answer) only with
+  # DIRHOP_MEMORY=1; bash, zsh, fish and nushell set it for their jumps. tcsh cannot tell a jump
+  # from a cd: its jumps leave the memory to the hook, and the full words find the place.
+  if [ "$DIRHOP_TEST_SHELL" = tcsh ]; then
+    unset DIRHOP_MEMORY
+    WORDS="${want#"$HOME"/} " WORDS=${WORDS//\// }
+  else
+    export DIRHOP_MEMORY=1
+  fi
+  learn_run
+  [ "$status" -eq 0 ] && [ "$output" = "done:$want" ] || { echo "status $status: $output"; return 1; }
+  local got="a=$(visits "$A") b=$(visits "$B") want=$(visits "$want") T=$(visits "$T")"
+  [ "$got" = "a=1 b=0 want=2 T=1" ] || { echo "$got"; tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory"; return 1; }
+  # Every record has its time.
+  ! tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory" | grep -q '^+1  '
+}
+
+@test "memory: the hook appends to nothing but a regular file of the user's own, and never hangs" {
+  mkdir -p "$HOME/a" "$HOME/b" "$HOME/c" "$T/.state/dirhop"
+  chmod 700 "$T/.state/dirhop"
+  local memory=$T/.state/dirhop/memory case failed=0
+  export DIRHOP_MEMORY=1
+  A=$HOME/a B=$HOME/b C=$HOME/c D=$HOME WORDS=
+  for case in link foreign fifo directory; do
+    rm -rf "$memory" "$T/target"
+    case $case in
+      link) : >"$T/target"; ln -s "$T/target" "$memory" ;;
+      foreign)
+        [ "$(id -u)" = 0 ] || continue # only root can give a file away
+        : >"$memory"; chown 65534 "$memory" ;;
+      fifo) mkfifo "$memory" ;;
+      directory) mkdir "$memory" ;;
+    esac
+    learn_run
+    if [ "$status" -ne 0 ] || [ "$output" != "done:$HOME" ]; then
+      echo "$case: status $status: $output"
+      failed=1
+    fi
+    if [ -s "$T/target" ] || { [ -f "$memory" ] && [ -s "$memory" ]; }; then
+      echo "$case: written through: $(tr '\0' '\n' <"$T/target" 2>/dev/null; tr '\0' '\n' <"$memory" 2>/dev/null)"
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ]
+}
+
+@test "memory: the hook is added once beside the user's own, loaded twice (bash PROMPT_COMMAND string or array, zsh, tcsh)" {
+  mkdir -p "$HOME/a"
+  export DIRHOP_MEMORY=1 A=$HOME/a FILE
+  # bash runs a string of PROMPT_COMMAND whole, an array's elements one after the other.
+  local prompt='for c in "${PROMPT_COMMAND[@]}"; do eval "$c"; done'
+  local forms=() form code
+  case $DIRHOP_TEST_SHELL in
+    bash) forms=("PROMPT_COMMAND='echo user'" "PROMPT_COMMAND=('echo user' 'echo user2')") ;;
+    zsh) forms=("mine() { echo user; }; chpwd_functions=(mine)") ;;
+    tcsh) forms=("alias cwdcmd 'echo user'") ;;
+    *) skip "the hooks of $DIRHOP_TEST_SHELL hold no list of the user's" ;;
+  esac
+  for form in "${forms[@]}"; do
+    rm -rf "$T/.state"
+    case $DIRHOP_TEST_SHELL in
+      bash) code="set -eu; $form"'; . "$FILE"; . "$FILE"; cd "$A"; '"$prompt"'; cd "$A"; '"$prompt"'
+printf "%s\n" "${PROMPT_COMMAND[@]}" | grep -c _dirhop_hook' ;;
+      zsh) code="setopt err_exit no_unset; $form"'; . "$FILE"; . "$FILE"; cd "$A"; cd "$A"; print ${#${(M)chpwd_functions:#_dirhop_hook}}' ;;
+      tcsh) code="$form"'
+source $FILE
+source $FILE
+cd $A:q
+cd $A:q
+alias cwdcmd | grep -o _dirhop_hook | wc -l' ;;
+    esac
+    printf '%s\n' "$code" >"$T/.twice"
+    run timeout 60 setsid "${SHELL_CMD[@]}" "$T/.twice"
+    # The user's hook at each change (or prompt), then how often the list holds dirhop's.
+    local want=$'user\nuser\n1'
+    [[ $form != *user2* ]] || want=$'user\nuser2\nuser\nuser2\n1'
+    [ "$status" -eq 0 ] && [ "$output" = "$want" ] || { echo "[$form] status $status: $output"; return 1; }
+    [ "$(visits "$A")" = 1 ] || { echo "[$form]: $(visits "$A") visits"; return 1; }
+  done
+}
+
+@test "memory: a record that could pass 4,000 bytes is not appended by the shell: the hook leaves it, a jump hands it to z_subprg" {
+  # A path of about 4,000 bytes (what cd takes stops at 4,095) in three-byte characters: about
+  # 1,350 characters, few enough to pass a count of characters.
+  local long=$HOME level code bytes
+  level=$(printf '€%.0s' $(seq 80))
+  while bytes=$(printf %s "$long" | wc -c) && ((bytes + 241 <= 4000)); do long=$long/$level; done
+  long=$long/$(printf '€%.0s' $(seq $(((4000 - bytes) / 3))))
+  mkdir -p "$long" "$HOME/short"
+  case $DIRHOP_TEST_SHELL in
+    bash) code='. "$FILE"; cd "$HOME/short"; _dirhop_hook; cd "$LONG"; _dirhop_hook; z "$LONG"; echo "done:$?"' ;;
+    zsh) code='. "$FILE"; cd "$HOME/short"; cd "$LONG"; z "$LONG"; echo "done:$?"' ;;
+    fish) code='source $FILE; cd $HOME/short; cd $LONG; z $LONG; echo "done:$status"' ;;
+    nu) code="source '$FILE'"'
+cd $"($env.HOME)/short"; dirhop hook; cd $env.LONG; dirhop hook; z $env.LONG; print "done:0"' ;;
+    tcsh) code='source $FILE
+cd $HOME/short
+cd $LONG:q
+echo "done:0"' ;;
+    xonsh) code='source $FILE
+cd $HOME/short
+cd $LONG
+print("done:0")' ;;
+    *) skip "$DIRHOP_TEST_SHELL appends no record itself" ;;
+  esac
+  printf '%s\n' "$code" >"$T/.long"
+  export DIRHOP_MEMORY=1 LONG=$long FILE LC_ALL=C.UTF-8
+  run timeout 60 setsid "${SHELL_CMD[@]}" "$T/.long"
+  [ "$status" -eq 0 ] && [ "$output" = "done:0" ] || { echo "status $status: $output"; return 1; }
+  # short: the first change, whose record makes the file; long: the jump's, by z_subprg, last.
+  local want=1
+  case $DIRHOP_TEST_SHELL in tcsh | xonsh) want=0 ;; esac
+  local got="short=$(visits "$HOME/short") long=$(visits "$long")"
+  [ "$got" = "short=1 long=$want" ] || { echo "$got"; tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory"; return 1; }
+  [ "$want" = 0 ] || [ "$(tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory" | sed -n 's/^+1 [0-9]* //p' | tail -n 1)" = "$long" ]
+}
+
 @test "memory: after a jump with full words, one word from elsewhere goes there among siblings" {
   case $DIRHOP_TEST_SHELL in
     bash | zsh | fish | nu) ;;
@@ -1386,7 +1574,8 @@ NU
     [ "${func%\*}" = "$func" ] || memory=0
     local -a argv=()
     read -r -a argv <<<"$args"
-    row DIRHOP_MEMORY="$memory" DIRHOP_FZF="$T/.pick" -- "$start" "${func%\*}" "${argv[@]}"
+    # The functions' own visits: the hook, which would learn each cd to the start, stays off.
+    row DIRHOP_MEMORY="$memory" DIRHOP_LEARN_CD=0 DIRHOP_FZF="$T/.pick" -- "$start" "${func%\*}" "${argv[@]}"
   done
   run_rows
   for c in "${cases[@]}"; do

@@ -623,3 +623,56 @@ tmux_select() {
   fi
   teardown_tmux
 }
+
+# ---- The memory learns every change of directory at the prompt ----
+
+# visits PATH: the visits of PATH that the memory file holds, summed over its records (+ appended,
+# = rewritten).
+visits() {
+  local file=$XDG_STATE_HOME/dirhop/memory
+  [ -f "$file" ] || { echo 0; return; }
+  tr '\0' '\n' <"$file" | awk -v p="$1" '
+    match($0, /^[+=][0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { n += substr($1, 2) }
+    END { print n + 0 }'
+}
+
+@test "the prompt learns a plain cd once, a jump counts once, DIRHOP_LEARN_CD=0 learns nothing, \$? and records' times kept" {
+  case $DIRHOP_TEST_SHELL in bash | zsh | fish | nu) ;; *) skip "$DIRHOP_TEST_SHELL has no hook at a change of directory" ;; esac
+  # The one word src: the live search answers the other src first, so only what was learned
+  # leads to want.
+  local first want other=$HOME/projects/srv
+  first=$(DIRHOP_OUTPUT=path DIRHOP_INTERACTIVE=1 DIRHOP_DRIVE_H=$HOME z_subprg h: c: src 2>/dev/null)
+  want=$HOME/projects/src
+  [ "${first%/}" != "$want" ] || want=$HOME/proj2/src
+  local off on fail status
+  case $DIRHOP_TEST_SHELL in
+    fish) off='set -gx DIRHOP_LEARN_CD 0' on='set -e DIRHOP_LEARN_CD' fail=false status='$status' ;;
+    nu) off='$env.DIRHOP_LEARN_CD = "0"' on='hide-env DIRHOP_LEARN_CD' fail='^false' status='($env.LAST_EXIT_CODE)' ;;
+    *) off='export DIRHOP_LEARN_CD=0' on='unset DIRHOP_LEARN_CD' fail=false status='$?' ;;
+  esac
+  unset DIRHOP_MEMORY
+  tmux_shell
+  tmux_wait_prompt || { teardown_tmux; return 1; }
+  # (nushell may have dropped the cd typed before its first prompt.)
+  tmux_type "cd $T" Enter "$off" Enter "cd $other" Enter "cd $T" Enter "$on" Enter
+  # The change made just before a failing command is recorded at the prompt that follows it.
+  tmux_type "cd $want; s 0; $fail" Enter
+  # nushell drops what is typed while a program runs: the next line waits for the prompt.
+  tmux_pwd 0 >/dev/null && tmux_wait_prompt || { teardown_tmux; return 1; }
+  if [ "$DIRHOP_TEST_SHELL" = nu ]; then tmux_type "print \$\"st=$status\"" Enter; else tmux_type "echo \"st=$status\"" Enter; fi
+  tmux_wait "st=1" || { teardown_tmux; return 1; }
+  tmux_type "cd $T" Enter "z src; s 1" Enter
+  [ "$(tmux_pwd 1)" = "$want" ] || { tmux_screen; teardown_tmux; return 1; }
+  tmux_wait_prompt || { teardown_tmux; return 1; }
+  tmux_type "cd $HOME/other" Enter "cd $HOME/other" Enter "s 2" Enter
+  tmux_pwd 2 >/dev/null || { teardown_tmux; return 1; }
+  tmux_wait_prompt || { teardown_tmux; return 1; }
+  tmux_screen >"$T/screen"
+  teardown_tmux
+  local got
+  got="want=$(visits "$want") other=$(visits "$other") T=$(visits "$T") home/other=$(visits "$HOME/other")"
+  # want: its cd and the jump's own record; T: the cd of the start and the one after want.
+  [ "$got" = "want=2 other=0 T=2 home/other=1" ] || { echo "$got"; cat "$T/screen"; tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory"; return 1; }
+  # Every record has its time (fish's too).
+  ! tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory" | grep -q '^+1  ' || { tr '\0' '\n' <"$XDG_STATE_HOME/dirhop/memory"; return 1; }
+}

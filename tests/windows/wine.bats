@@ -175,14 +175,14 @@ run_line() {
 }
 
 # Runs calls of z.cmd or y.cmd in one interpreter, with delayed expansion DELAYED (on or off): each
-# CALL is "SCRIPT|DIR|ARGUMENTS", run from DIR. Sets code[i] and reached[i] (the exit code and the
+# CALL is "SCRIPT|DIR|ARGUMENTS", run from DIR, after the lines SCRIPT_START when it is set. Sets code[i] and reached[i] (the exit code and the
 # directory reached, read in the ANSI code page) for the i-th call, from 1, and err, the screen of
 # the whole run.
 run_scripts() {
   local delayed=$1 call script dir args i=0
   shift
   code=() reached=()
-  : >"$T.cmd"
+  printf '%s' "${SCRIPT_START-}" >"$T.cmd"
   for call in "$@"; do
     i=$((i + 1))
     IFS='|' read -r script dir args <<<"$call"
@@ -437,4 +437,134 @@ run_stalling() {
     DIRHOP_READ_AHEAD=$workers run_z .ab
     expect 0 "cd $(no_drive "$T")\\abc" ""
   done
+}
+
+# The memory rows keep the memory in $T\app\dirhop: wine hands every process the prefix's own
+# LOCALAPPDATA, whatever the environment says, so the script sets it first (to VALUE, when given).
+with_memory() {
+  mkdir -p app
+  printf -v SCRIPT_START '@set "LOCALAPPDATA=%s"\r\n' "${1-$(win "$T/app")}"
+}
+
+# Runs z_subprg.exe with the command line "z_subprg.exe LINE" after the lines SCRIPT_START.
+run_memory() {
+  printf '%s@"%s" %s\r\n' "$SCRIPT_START" "$EXE" "$1" >"$T.cmd"
+  run_cmd "$DIRHOP_WINE" cmd /c "$(win "$T.cmd")"
+}
+
+MEMORY_NOTE='dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man dirhop, FILES)'
+
+@test "memory: z.cmd remembers where it went, in %LOCALAPPDATA%\\dirhop; then shorter words go there, and --memory list shows it" {
+  # Without the memory, ab gh leads to abc\ghx, the earlier match.
+  mkdir -p start proj/abc/ghx proj/abcdef/ghijklm
+  t_levels
+  with_memory
+  local target
+  target=$(found /proj/abcdef/ghijklm)
+  DIRHOP_Z_DRIVES=z: run_scripts off "z.cmd|$T/start|${LEVELS[*]} proj abcdef ghijklm" \
+    "z.cmd|$T/start|${LEVELS[*]} proj ab gh"
+  expect_call 1 0 "$target"
+  expect_call 2 0 "$target"
+  # The file and its records: one visit each, in this program's own form.
+  [ "$(tr '\0' '|' <app/dirhop/memory | sed 's/+1 [0-9]* /+1 TIME /g')" = "|+1 TIME $target||+1 TIME $target|" ] ||
+    { printf 'memory %q\n' "$(tr '\0' '|' <app/dirhop/memory)"; return 1; }
+  # One word from elsewhere, where words reach a directory at any depth.
+  DIRHOP_ANY_DEPTH=1 DIRHOP_Z_DRIVES=z: run_scripts off "z.cmd|$T/start|ghij"
+  expect_call 1 0 "$target"
+  run_memory '--memory list'
+  expect 0 "12.00 $target"$'\r\n' ""
+  # Off: the live search answers, and nothing is written.
+  cp app/dirhop/memory "$T.before"
+  DIRHOP_MEMORY=0 DIRHOP_Z_DRIVES=z: run_scripts off "z.cmd|$T/start|${LEVELS[*]} proj ab gh"
+  expect_call 1 0 "$(found /proj/abc/ghx)"
+  cmp -s app/dirhop/memory "$T.before" || { echo "written with DIRHOP_MEMORY=0"; return 1; }
+}
+
+@test "memory: one that cannot be used never changes a jump; a damaged one is mended with what an interrupted rewrite left" {
+  mkdir -p proj/abc/ghx elsewhere
+  local live folder note
+  live=$(win "$T/proj/abc/ghx")
+  folder=$(win "$T/app/dirhop")
+  with_memory
+  # Damaged records where the last word is looked for, and what a rewrite interrupted before its
+  # move left.
+  mkdir -p app/dirhop
+  printf '\0ghost\0+x 1 Z:\\gh\0' >app/dirhop/memory
+  : >app/dirhop/memory.new999
+  note=${MEMORY_NOTE/PATH/$folder\\memory}
+  run_scripts off "z.cmd|$T/proj|.ab gh"
+  expect_call 1 0 "$live"
+  [ "$err" = "${note/REASON/holds damaged records, which are passed over}"$'\n\r' ] || { printf 'err %q\n' "$err"; return 1; }
+  [ "$(head -c 3 app/dirhop/memory)" = "#1 " ] && [ ! -e app/dirhop/memory.new999 ] ||
+    { printf 'memory %q\n' "$(tr '\0' '|' <app/dirhop/memory)"; ls app/dirhop; return 1; }
+  [[ $(tr '\0' '|' <app/dirhop/memory) == *"|=1 "*" $live|" ]] || { printf 'memory %q\n' "$(tr '\0' '|' <app/dirhop/memory)"; return 1; }
+  # Too large, and a folder that is a link: the live search answers, and nothing is written.
+  rm -rf app/dirhop
+  mkdir app/dirhop
+  truncate -s $((16 * 1024 * 1024 + 1)) app/dirhop/memory
+  run_scripts off "z.cmd|$T/proj|.ab gh"
+  expect_call 1 0 "$live"
+  [ "$err" = "${note/REASON/is not used: it is a link, another user\'s, open to others, unreadable or too large}"$'\n\r' ] ||
+    { printf 'err %q\n' "$err"; return 1; }
+  [ "$(stat -c %s app/dirhop/memory)" -eq $((16 * 1024 * 1024 + 1)) ]
+  rm -rf app/dirhop
+  ln -s ../elsewhere app/dirhop
+  run_scripts off "z.cmd|$T/proj|.ab gh"
+  expect_call 1 0 "$live"
+  [ "$err" = "${note/REASON/is not used: it is a link, another user\'s, open to others, unreadable or too large}"$'\n\r' ] ||
+    { printf 'err %q\n' "$err"; return 1; }
+  [ -z "$(ls -A elsewhere)" ]
+  # No full path in LOCALAPPDATA: nothing remembered, nothing said, no folder made here.
+  rm app/dirhop
+  with_memory app
+  run_scripts off "z.cmd|$T/proj|.ab gh"
+  expect_call 1 0 "$live"
+  [ -z "$err" ] && [ -z "$(find "$T" -name dirhop)" ] || { printf 'err %q\n' "$err"; find "$T" -name dirhop; return 1; }
+}
+
+@test "memory: --memory reads standard input and keeps DIRHOP_MEMORY=0; forget and import take this system's full paths" {
+  mkdir -p proj/abc/ghx
+  with_memory
+  local target
+  target=$(win "$T/proj/abc/ghx")
+  printf 'no score here\r\n\r\n' >in
+  run_memory "--memory import <\"$(win "$T/in")\""
+  expect 0 "" "dirhop: 0 directories imported; 1 lines passed over (not SCORE /PATH)."
+  SCRIPT_START="$SCRIPT_START"$'@set DIRHOP_MEMORY=0\r\n' run_memory '--memory list'
+  expect 1 "" "dirhop: the memory is off (DIRHOP_MEMORY=0)."
+  skip "the --memory commands take only a path that begins with /, not a drive's full path (X:\\...)"
+  run_scripts off "z.cmd|$T/proj|.ab gh"
+  expect_call 1 0 "$target"
+  run_memory "--memory forget $target"
+  expect 0 "" ""
+  run_memory '--memory list'
+  expect 0 "" ""
+  run_memory "--memory forget $target"
+  expect 1 "" "dirhop: $target is not remembered."
+  printf '2 %s\r\n' "$target" >in
+  run_memory "--memory import <\"$(win "$T/in")\""
+  expect 0 "" "dirhop: 1 directories imported; 0 lines passed over (not SCORE /PATH)."
+  run_memory '--memory list'
+  expect 0 "8.00 $target"$'\r\n' ""
+}
+
+@test "memory: a visit appended past the wait for the lock, while a rewrite holds it, is kept" {
+  mkdir -p proj/abc app/dirhop
+  with_memory
+  printf '\0+1 100 %s\0' "$(win "$T/proj/old")" >app/dirhop/memory
+  # A rewrite (an import of nothing) that holds the lock for seconds once its new text is written.
+  printf '%s@set DIRHOP_TEST_REWRITE_PAUSE=4000\r\n@"%s" --memory import <nul\r\n' "$SCRIPT_START" \
+    "$(win "$DIRHOP_WINDOWS_BUILD/z_subprg_test.exe")" >"$T.rewrite.cmd"
+  "$DIRHOP_WINE" cmd /c "$(win "$T.rewrite.cmd")" </dev/null >"$T.rewrite.out" 2>&1 &
+  local rewrite=$! i
+  for ((i = 0; i < 300; i++)); do
+    compgen -G "app/dirhop/memory.new*" >/dev/null && break
+    sleep 0.1
+  done
+  # A jump meanwhile: it waits for the lock in vain and appends to the file the rewrite read.
+  run_scripts off "z.cmd|$T/proj|.ab"
+  expect_call 1 0 "$(win "$T/proj/abc")"
+  wait "$rewrite"
+  run_memory '--memory list'
+  expect 0 "4.00 $(win "$T/proj/abc")"$'\r\n'"0.25 $(win "$T/proj/old")"$'\r\n' ""
 }

@@ -139,9 +139,10 @@ class PosixFileSystem final : public FileSystem {
   // taken from it, whichever drive comes first.
   explicit PosixFileSystem(const PosixOptions& options)
       : env_(options.env),
-        record_(StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
-                [this](const std::string& path) { return cannotStall(path); },
-                options.limits.mostStuck) {
+        record_(
+            StallRecord::folderFor(lookUp("XDG_RUNTIME_DIR"), geteuid(), temporaryFolder()),
+            [this](const std::string& path) { return cannotStall(path); },
+            options.limits.mostStuck) {
     startKnown_ = readPhysicalDir(start_);
     skippedPaths_ = options.readAhead.skippedPaths;
     pwd_ = lookUp("PWD");
@@ -202,6 +203,38 @@ class PosixFileSystem final : public FileSystem {
     return enter();
   }
 
+  Reached enterRemembered(const char* path) override {
+    if (runTimeSpent()) return Reached::kNotNow;
+    current_.assign(prefix_).append(path);
+    for (const std::string& skippedPath : skippedPaths_) {
+      if (liesUnder(current_, skippedPath)) return Reached::kNotNow;
+    }
+    // Nothing on the way was listed by this run: where a mount that may stall exists, the path is
+    // followed as a link is, without a call on such a mount, and entered through the guard there.
+    if (watching() && placeOf(current_) == nullptr) {
+      Located found = locate(current_);
+      if (found.where == Located::kMissing) return goneHere(current_);
+      if (found.where == Located::kLocal) {
+        if (!found.isDirectory) return goneHere(current_);
+        if (isSkipped(found.id)) return Reached::kNotNow;
+      } else {
+        if (isSkippedOnMount(found.onMount)) return Reached::kNotNow;
+        if (guarded_) addPlace(current_, *found.mount);
+      }
+    }
+    // A mount that stalls here is noted by the search when it meets it: not taken from it here.
+    const std::size_t noted = notedMounts_.size();
+    errno = 0;
+    bool entered = enter();
+    const int error = errno;
+    notedMounts_.resize(noted);
+    if (inHelper_) {
+      return entered && stalled_ == Listing::kListed ? Reached::kEntered : Reached::kNotNow;
+    }
+    if (entered) return Reached::kEntered;
+    return error == ENOENT || error == ENOTDIR ? goneHere(current_) : Reached::kNotNow;
+  }
+
   // The current directory as changeDir left it; where a call may stall, it is not asked.
   bool currentIdentity(DirectoryIdentity& id) override {
     struct stat st;
@@ -246,6 +279,13 @@ class PosixFileSystem final : public FileSystem {
 
   std::string fullPath(std::string_view path) const override {
     return path.empty() && prefix_.empty() ? "/" : resultPath(path);
+  }
+
+  // Whether a call on the way to the full path `path` may stall, as the mount table tells it,
+  // whatever links lie on the way; nothing on such a mount is asked.
+  bool mayStall(const std::string& path) {
+    loadMounts();
+    return watching() && locate(path).where == Located::kStalls;
   }
 
  private:
@@ -412,6 +452,20 @@ class PosixFileSystem final : public FileSystem {
     const std::vector<std::string>& paths = skipped().onMounts;
     return std::any_of(paths.begin(), paths.end(),
                        [&](const std::string& path) { return liesUnder(onMount, path); });
+  }
+
+  // kGone when the full path `path`, known to lie where no call stalls, names no directory while
+  // the directory above it is one; else kNotNow.
+  static Reached goneHere(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+      return S_ISDIR(st.st_mode) ? Reached::kNotNow : Reached::kGone;
+    if (errno != ENOENT && errno != ENOTDIR) return Reached::kNotNow;
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return Reached::kNotNow;
+    std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? Reached::kGone
+                                                                 : Reached::kNotNow;
   }
 
   // Whether nothing on the way to the directory `path` may stall: the record of stalls is kept only
@@ -735,6 +789,10 @@ class PosixFileSystem final : public FileSystem {
 
 std::unique_ptr<FileSystem> makePosixFileSystem(PosixOptions options) {
   return std::make_unique<PosixFileSystem>(options);
+}
+
+bool mayStallOn(FileSystem& fs, const std::string& path) {
+  return static_cast<PosixFileSystem&>(fs).mayStall(path);
 }
 
 }  // namespace dirhop

@@ -43,7 +43,18 @@ void PosixMemoryFile::unmap() {
   mappedSize_ = 0;
 }
 
+bool PosixMemoryFile::stallsHere() {
+  if (place_ == Place::kUnknown) {
+    place_ = mayStall_ && mayStall_(folder_) ? Place::kMayStall : Place::kSafe;
+  }
+  return place_ == Place::kMayStall;
+}
+
 int PosixMemoryFile::openForReading(struct stat& st, State& state) {
+  if (stallsHere()) {
+    state = State::kMayStall;
+    return -1;
+  }
   int dir = openPrivateFolder(folder_, false);
   if (dir < 0) {
     state = errno == ENOENT ? State::kAbsent : State::kRefused;
@@ -153,6 +164,7 @@ int PosixMemoryFile::openLocked(int flags, int lock, int& dir) {
 }
 
 bool PosixMemoryFile::append(std::string_view record) {
+  if (stallsHere()) return false;
   int dir = -1;
   int fd = openLocked(O_WRONLY | O_APPEND, LOCK_SH, dir);
   if (fd < 0) {
@@ -172,6 +184,7 @@ bool PosixMemoryFile::append(std::string_view record) {
 }
 
 bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view text)>& change) {
+  if (stallsHere()) return false;
   int dir = -1;
   int fd = openLocked(O_RDWR, LOCK_EX, dir);
   if (fd < 0) return false;

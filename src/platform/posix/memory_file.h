@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ class PosixMemoryFile final : public MemoryFile {
 
   explicit PosixMemoryFile(std::string folder, std::size_t pieceBytes = kPieceBytes)
       : folder_(std::move(folder)), pieceBytes_(pieceBytes) {}
+
+  // Tells whether a call on the way to a full path may stall. Where it says so of the folder,
+  // nothing there is read or written, and read says kMayStall. Asked once, at the first use.
+  using MayStall = std::function<bool(const std::string& path)>;
+  void setMayStall(MayStall mayStall) { mayStall_ = std::move(mayStall); }
   ~PosixMemoryFile() override { unmap(); }
   PosixMemoryFile(const PosixMemoryFile&) = delete;
   PosixMemoryFile& operator=(const PosixMemoryFile&) = delete;
@@ -55,12 +61,16 @@ class PosixMemoryFile final : public MemoryFile {
   int openLocked(int flags, int lock, int& dir);
 
   void unmap();
+  // Whether the folder lies where a call may stall, as mayStall_ tells.
+  bool stallsHere();
 
   // The file opened for reading, its status in `st`; -1 with the state to return in `state`.
   int openForReading(struct stat& st, State& state);
 
   std::string folder_;
   std::size_t pieceBytes_;
+  MayStall mayStall_;
+  enum class Place { kUnknown, kSafe, kMayStall } place_ = Place::kUnknown;
   void* mapped_ = nullptr;
   std::size_t mappedSize_ = 0;
 };

@@ -59,6 +59,10 @@ std::string homeDirectoryOf(std::string_view passwd, unsigned long uid);
 // the root is "/".
 std::unique_ptr<FileSystem> makePosixFileSystem(PosixOptions options = {});
 
+// Whether a call on the way to the full path `path` may stall (it leads onto a network, FUSE or
+// automount file system), as `fs`, one that makePosixFileSystem made, tells from the mount table.
+bool mayStallOn(FileSystem& fs, const std::string& path);
+
 // Screen: the controlling terminal when it can be opened for writing, else standard error.
 std::unique_ptr<Console> makePosixConsole();
 
