@@ -1420,6 +1420,11 @@ visits() {
   [ -f "$file" ] || { echo 0; return; }
   tr '\0' '\n' <"$file" | awk -v p="$1" '
     match($0, /^[+=][0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { n += substr($1, 2) }
+    /^@/ {
+      rest = $0; sub(/^@[0-9]* \^?\.?/, "", rest); k = rest + 0; sub(/^[0-9]+ /, "", rest)
+      for (i = 0; i < k; i++) sub(/^[^\/]*\//, "", rest)
+      if (rest == p) n++
+    }
     END { print n + 0 }'
 }
 
