@@ -252,6 +252,7 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
     if (t.key != key_) continue;
     bool held = false;
     for (Match& m : matches) held = (m.path == t.path && (m.taught = true)) || held;
+    if (excludedPath(s.excluded, t.path, separator)) continue;
     for (std::size_t r = 0; r < roots.size() && !held; ++r) {
       std::string_view rest;
       if (below(t.path, roots[r].full, separator, rest)) {
