@@ -21,17 +21,23 @@ std::string withValue(const char* message, std::string_view key, std::string_vie
   return text;
 }
 
-int listMemory(MemoryFile& file, Console& console) {
-  std::string_view text;
-  std::int64_t changed = 0;
+// Reads the memory for a list; false after telling why it cannot be used.
+bool readToList(MemoryFile& file, Console& console, std::string_view& text, std::int64_t& changed) {
   MemoryFile::State state = file.read(text, changed);
   if (state == MemoryFile::State::kRefused || state == MemoryFile::State::kMayStall) {
     const char* reason =
         state == MemoryFile::State::kRefused ? msg::kMemoryRefused : msg::kMemoryMayStall;
     console.screen(withValue(withValue(msg::kMemoryNote, "REASON", reason).c_str(), "PATH",
                              shownOnScreen(file.where())));
-    return 1;
+    return false;
   }
+  return true;
+}
+
+int listMemory(MemoryFile& file, Console& console) {
+  std::string_view text;
+  std::int64_t changed = 0;
+  if (!readToList(file, console, text, changed)) return 1;
   bool damaged = false;
   std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
   const std::int64_t now = file.now();
@@ -72,11 +78,7 @@ int listReached(MemoryFile& file, std::vector<std::string> words, const MemoryPl
                 Console& console) {
   std::string_view text;
   std::int64_t changed = 0;
-  if (file.read(text, changed) == MemoryFile::State::kRefused) {
-    console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryRefused).c_str(),
-                             "PATH", shownOnScreen(file.where())));
-    return 1;
-  }
+  if (!readToList(file, console, text, changed)) return 1;
   for (std::string& word : words) lowerCase(word);
   const std::int64_t now = file.now();
   Corrections corrections{now, '/'};
