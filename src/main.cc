@@ -26,6 +26,11 @@
 int main(int argc, char** argv) {
   const dirhop::SteadyClock clock;  // the run begins
   std::signal(SIGPIPE, SIG_IGN);    // a closed pipe is a write failure, reported like any other
+#ifdef SIGIO
+  // A rewrite of the memory holds a lease on the old file for no time (memory_file.h); should
+  // another process open that file meanwhile, the system tells with SIGIO, which would end the run.
+  std::signal(SIGIO, SIG_IGN);
+#endif
   auto console = dirhop::makePosixConsole();
   try {
     // The settings and the platform read the environment through this one lookup.
@@ -65,8 +70,9 @@ int main(int argc, char** argv) {
       }
       places.home = home != nullptr && home[0] == '/' ? home : dirhop::passwordHomeDirectory();
       code = dirhop::memoryCommand(
-          args, memoryOff ? nullptr : &memory, [] { return dirhop::readAll(STDIN_FILENO); },
-          *console, places);
+          args, memoryOff ? nullptr : &memory,
+          [] { return dirhop::readAll(STDIN_FILENO, dirhop::kMostImportBytes + 1); }, *console,
+          places);
     } else {
       dirhop::SearchState state(&dirhop::posixBlockSource());
       state.memoryFile = &memory;

@@ -10,6 +10,21 @@
 
 namespace dirhop {
 
+// The longest path the memory of visits holds, and the longest line an import takes, in bytes:
+// the system's own limit (PATH_MAX, its NUL included). A longer one is no directory a jump reached.
+inline constexpr std::size_t kMostPathBytes = 4096;
+
+// How long a run waits for a lock of the files that are kept between runs: a run that holds one
+// and was stopped (Ctrl-Z) or starved on a busy machine must not hold the next.
+// The memory of visits: an append or a rewrite waits this long for the lock, then goes on
+// without it (an append) or is not done (a rewrite).
+inline constexpr std::chrono::milliseconds kMemoryLockWait{250};
+// After the rename of a rewrite: how long it waits for the shells that still hold the old file
+// open to write their visit and let go of it, before it copies over what they appended.
+inline constexpr std::chrono::milliseconds kMemoryWritersWait{250};
+// The record of stalls: past this wait a run keeps a record of its own.
+inline constexpr std::chrono::milliseconds kStallRecordLockWait{250};
+
 // What one listing delivers at most, in entries and in bytes of names: a listing that never ends
 // must not fill the memory with the names it matches, nor with what a helper sends or a thread
 // left waiting keeps. One that reaches either is taken as not answering (an empty level); no real

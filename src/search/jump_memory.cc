@@ -1,6 +1,7 @@
 #include "search/jump_memory.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "platform/console.h"
@@ -38,11 +39,12 @@ bool excludedPath(const Exclusions& excluded, std::string_view path, char separa
   return false;
 }
 
-// Calls `take` with each record of `text`, its NUL included.
+// Calls `take` with each record of `text`: the record, its NUL and the byte after it where there
+// is one (nextRecord tells a record cut short by it).
 template <typename Take>
 void forEachRecord(std::string_view text, Take take) {
   for (std::size_t end; (end = text.find('\0')) != std::string_view::npos;) {
-    if (end > 0) take(text.substr(0, end + 1));
+    if (end > 0) take(text.substr(0, end + 2));
     text.remove_prefix(end + 1);
   }
 }
@@ -55,11 +57,11 @@ int rarity(char c) {
                                       : static_cast<int>(at);
 }
 
-// Calls `take` with each record of `text` (its NUL included) whose last name holds `word`
-// (lower-cased), as matchPosition tells. A memory of 10,000 directories is read on every jump:
-// instead of every record, only the places that hold the rarest byte of the word are looked at.
-template <typename Take>
-void forEachHolding(std::string_view text, std::string_view word, char separator, Take take) {
+}  // namespace
+
+void forEachHolding(std::string_view text, std::string_view word, char separator,
+                    const std::function<void(std::string_view record)>& take, std::size_t* looked) {
+  std::size_t steps = 0;
   std::size_t k = 0;
   for (std::size_t i = 1; i < word.size(); ++i) {
     if (rarity(word[i]) > rarity(word[k])) k = i;
@@ -67,25 +69,50 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
   const char lower = word[k];
   const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
   std::size_t nextLower = text.find(lower), nextUpper = text.find(upper);
+  // The rest of the record that holds the last match, measured once however many matches it
+  // holds, so that the work stays linear in the size of the text whatever one record holds: from
+  // `measuredFrom` to its NUL at `end`, and the last separator there (npos when there is none).
+  std::size_t measuredFrom = 0, end = 0, lastSeparator = std::string_view::npos;
+  bool measured = false;
   for (std::size_t from = 0;;) {
     if (nextLower < from) nextLower = text.find(lower, from);
     if (nextUpper < from) nextUpper = text.find(upper, from);
     std::size_t hit = std::min(nextLower, nextUpper);
-    if (hit == std::string_view::npos) return;
+    if (hit == std::string_view::npos) break;
     from = hit + 1;
+    ++steps;
     if (hit < k || hit - k + word.size() > text.size()) continue;
     std::size_t start = hit - k;
-    if (matchPosition(word, text.substr(start, word.size())) != 1) continue;
-    std::size_t end = text.find('\0', start + word.size());
-    if (end == std::string_view::npos) return;  // a write still arriving, or cut short
-    std::string_view tail = text.substr(start, end - start);
-    if (tail.find(separator) != std::string_view::npos) continue;  // not in the last name
+    std::string_view matched = text.substr(start, word.size());
+    if (matchPosition(word, matched) != 1 || matched.find('\0') != std::string_view::npos) continue;
+    if (!measured || hit > end) {
+      measured = true;
+      measuredFrom = hit;
+      end = text.find('\0', hit);
+      if (end == std::string_view::npos) break;  // a write still arriving, or cut short
+      std::size_t separatorAt = text.substr(hit, end - hit).rfind(separator);
+      lastSeparator = separatorAt == std::string_view::npos ? separatorAt : hit + separatorAt;
+      steps += end - hit;
+    }
+    // In the last name: no separator after the match's start, in the part measured or before it.
+    if (lastSeparator != std::string_view::npos && start <= lastSeparator) {
+      from = std::max(from, lastSeparator + 1);
+      continue;
+    }
+    if (start < measuredFrom &&
+        text.substr(start, measuredFrom - start).find(separator) != std::string_view::npos) {
+      continue;
+    }
     std::size_t begin = text.rfind('\0', start);
     begin = begin == std::string_view::npos ? 0 : begin + 1;
-    take(text.substr(begin, end + 1 - begin));
+    steps += start - begin;
+    take(text.substr(begin, std::min(end + 2, text.size()) - begin));
     from = end + 1;
   }
+  if (looked != nullptr) *looked = steps;
 }
+
+namespace {
 
 // The last name of a full path.
 std::string_view lastName(std::string_view path, char separator) {
@@ -178,7 +205,7 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
       return;
     }
     if (record.kind == '~') {  // a teaching, no visit
-      if (record.key == key_) taught.append(whole);
+      if (record.key == key_) taught.append(whole.substr(0, whole.find('\0') + 1));
       return;
     }
     // The visits of one directory since the last rewrite are many records of one path: it is

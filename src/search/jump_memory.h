@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,17 @@ class JumpMemory {
   std::vector<std::string> levelWords_, anyDepthWords_;
   std::string name_;  // a lower-cased name; its memory is reused
 };
+
+// Calls `take` with each record of `text` whose last name holds `word` (lower-cased), as
+// matchPosition tells: the record, its NUL and the byte after it where there is one (for
+// nextRecord). A memory of 10,000 directories is read on every jump: instead of every record,
+// only the places that hold the rarest byte of the word are looked at, and each record that holds
+// one is measured once, so the work is linear in the size of `text` whatever a record holds.
+// `looked`, when given, receives that work: the places looked at and the bytes of the records
+// measured.
+void forEachHolding(std::string_view text, std::string_view word, char separator,
+                    const std::function<void(std::string_view record)>& take,
+                    std::size_t* looked = nullptr);
 
 // Passes each result on to `inner`, and keeps the full path of the first: the answer of a run
 // that asks for one.

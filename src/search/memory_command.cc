@@ -42,7 +42,11 @@ int listMemory(MemoryFile& file, Console& console) {
   std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
   const std::int64_t now = file.now();
   rankRemembered(entries, now);
-  for (const Remembered& entry : entries) console.out(listedEntry(entry, now, '\n'));
+  // Control bytes as the screen shows them, so that a path ends no line.
+  for (Remembered& entry : entries) {
+    entry.path = shownOnScreen(entry.path);
+    console.out(listedEntry(entry, now, '\n'));
+  }
   if (!console.flushOutput()) {
     console.screen(msg::kOutputFailed);
     return 1;
@@ -112,37 +116,16 @@ int listReached(MemoryFile& file, std::vector<std::string> words, const MemoryPl
   return 0;
 }
 
-// `path` as a full path: ".", "~", "~/..." and relative paths from `places`; "." and ".." names
-// taken out.
+// `path` as a full path: "~" and "~/..." from the home directory, any other that is not full from
+// the current directory (plainPath then takes out "." and ".." names).
 std::string fullPathOf(std::string_view path, const MemoryPlaces& places) {
-  std::string full;
-  if (path == "~" || path.starts_with("~/")) {
-    full = places.home;
-    path.remove_prefix(1);
-  } else if (!path.starts_with("/")) {
-    full = places.here + '/';
-  }
-  full += path;
-  std::vector<std::string_view> names;
-  std::string_view rest = full;
-  while (!rest.empty()) {
-    std::size_t end = std::min(rest.find('/'), rest.size());
-    std::string_view name = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-      continue;
-    }
-    names.push_back(name);
-  }
-  std::string clean;
-  for (std::string_view name : names) (clean += '/') += name;
-  return clean.empty() ? "/" : clean;
+  if (path == "~" || path.starts_with("~/")) return places.home + std::string(path.substr(1));
+  if (path.starts_with("/")) return std::string(path);
+  return places.here + '/' + std::string(path);
 }
 
-int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+int forgetDirectory(MemoryFile& file, std::string_view given, Console& console) {
+  const std::string path = plainPath(given);
   bool held = false;
   const std::int64_t now = file.now();
   bool done = file.rewrite([&](std::string_view text) {
@@ -161,7 +144,7 @@ int forgetDirectory(MemoryFile& file, std::string path, Console& console) {
                              "PATH", shownOnScreen(file.where())));
     return 1;
   }
-  if (!held) console.screen(withValue(msg::kNotRemembered, "PATH", shownOnScreen(path)));
+  if (!held) console.screen(withValue(msg::kNotRemembered, "PATH", shownOnScreen(given)));
   return held ? 0 : 1;
 }
 
@@ -190,8 +173,14 @@ bool readScore(std::string_view& line, double& score) {
 }
 
 // Lines "SCORE PATH" (blanks before and between), a score of 0.5 or more counting as that many
-// visits, rounded, made now.
+// visits, rounded, made now. A line whose path is not a full one, holds a NUL or is longer than a
+// path may be is passed over; paths are kept plain (plainPath). An input beyond kMostImportBytes
+// is refused whole: one that never ends is cut there.
 int importScores(MemoryFile& file, std::string_view input, Console& console) {
+  if (input.size() > kMostImportBytes) {
+    console.screen(msg::kImportTooLarge);
+    return 1;
+  }
   const std::int64_t now = file.now();
   std::string records;
   long taken = 0, passed = 0;
@@ -205,18 +194,21 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
     line.remove_prefix(start);
     double score = 0;
     bool numbered = readScore(line, score);
-    std::size_t path = line.find_first_not_of(" \t");
-    if (!numbered || path == 0 || path == std::string_view::npos || line[path] != '/' ||
-        !(score >= 0.5 && score < 4e9)) {
+    std::size_t at = line.find_first_not_of(" \t");
+    std::string path = numbered && at != 0 && at != std::string_view::npos
+                           ? plainPath(line.substr(at))
+                           : std::string();
+    if (path.empty() || !(score >= 0.5 && score < 4e9)) {
       ++passed;
       continue;
     }
-    records += memoryRecord('+', static_cast<std::uint32_t>(score + 0.5), now, line.substr(path));
+    records += memoryRecord('=', static_cast<std::uint32_t>(score + 0.5), now, path);
     ++taken;
   }
   bool done = file.rewrite([&](std::string_view text) {
     bool damaged = false;
     std::string all(text);
+    all += '\0';  // a visit appended last stays whole: its NUL is followed by a NUL
     all += records;
     Corrections corrections{now, '/'};
     std::vector<Remembered> entries = rememberedIn(all, now, damaged, &corrections);
@@ -260,7 +252,8 @@ int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
   if (what == "forget") return forgetDirectory(*file, fullPathOf(argv[3], places), console);
   if (what == "import") return importScores(*file, input(), console);
   // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
-  return file->append(appendedVisit(file->now(), argv[3])) ? 0 : 1;
+  const std::string path = plainPath(argv[3]);
+  return !path.empty() && file->append(appendedVisit(file->now(), path)) ? 0 : 1;
 }
 
 }  // namespace dirhop

@@ -34,7 +34,9 @@ bool readKeyed(std::string_view rest, MemoryRecord& record) {
     if (end == std::string_view::npos) return false;
     rest.remove_prefix(end + 1);
   }
-  if (rest.empty() || key.size() - rest.size() > kMostKeyBytes) return false;
+  if (rest.empty() || rest.size() >= kMostPathBytes || key.size() - rest.size() > kMostKeyBytes) {
+    return false;
+  }
   record.key = key.substr(0, key.size() - rest.size());
   record.path = rest;
   return true;
@@ -82,33 +84,41 @@ void takeOffAVisit(std::vector<Remembered>& entries, std::string_view path) {
 
 }  // namespace
 
+bool appendedKind(char kind) { return kind == '+' || kind == '@'; }
+
 RecordRead nextRecord(std::string_view& text, MemoryRecord& record) {
-  std::size_t end = text.find('\0');
-  if (end == std::string_view::npos) {
-    text = {};
-    return RecordRead::kEnd;
-  }
-  std::string_view rest = text.substr(0, end);
-  text.remove_prefix(end + 1);
-  if (rest.empty() || rest[0] == '#') return nextRecord(text, record);  // a header, or empty
-  record.key = {};
-  record.fromLanding = false;
-  record.kind = rest[0];
-  if (rest[0] == '@' || rest[0] == '~') {
-    return readKeyed(rest.substr(1), record) ? RecordRead::kRecord : RecordRead::kDamaged;
-  }
-  if (rest[0] != '+' && rest[0] != '=') return RecordRead::kDamaged;
-  rest.remove_prefix(1);
-  if (!numberThenBlank(rest, record.count) || record.count == 0) return RecordRead::kDamaged;
-  record.timed = !rest.empty() && rest[0] != ' ';
-  if (record.timed) {
-    if (!numberThenBlank(rest, record.time)) return RecordRead::kDamaged;
-  } else if (!rest.empty()) {
+  for (;;) {
+    std::size_t end = text.find('\0');
+    if (end == std::string_view::npos) {
+      text = {};
+      return RecordRead::kEnd;
+    }
+    std::string_view rest = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (rest.empty() || rest[0] == '#') continue;  // a header, or empty
+    if (rest.size() > kMostRecordBytes) return RecordRead::kDamaged;
+    // An appended record whose NUL is followed by anything but the next one's leading NUL was cut
+    // short (a full disk): that NUL is the next record's, and the path is cut.
+    if (appendedKind(rest[0]) && !text.empty() && text[0] != '\0') return RecordRead::kDamaged;
+    record.key = {};
+    record.fromLanding = false;
+    record.kind = rest[0];
+    if (rest[0] == '@' || rest[0] == '~') {
+      return readKeyed(rest.substr(1), record) ? RecordRead::kRecord : RecordRead::kDamaged;
+    }
+    if (rest[0] != '+' && rest[0] != '=') return RecordRead::kDamaged;
     rest.remove_prefix(1);
+    if (!numberThenBlank(rest, record.count) || record.count == 0) return RecordRead::kDamaged;
+    record.timed = !rest.empty() && rest[0] != ' ';
+    if (record.timed) {
+      if (!numberThenBlank(rest, record.time)) return RecordRead::kDamaged;
+    } else if (!rest.empty()) {
+      rest.remove_prefix(1);
+    }
+    if (rest.empty() || rest.size() >= kMostPathBytes) return RecordRead::kDamaged;
+    record.path = rest;
+    return RecordRead::kRecord;
   }
-  if (rest.empty()) return RecordRead::kDamaged;
-  record.path = rest;
-  return RecordRead::kRecord;
 }
 
 std::string memoryRecord(char kind, std::uint32_t count, std::int64_t time, std::string_view path) {
@@ -141,7 +151,10 @@ std::string jumpKey(const std::vector<std::string>& words, bool relative) {
 
 std::string appendedJump(std::int64_t time, std::string_view key, std::string_view path,
                          bool fromLanding) {
-  if (key.empty()) return appendedVisit(time, path);
+  // The whole record within what a record may take, else a plain visit.
+  if (key.empty() || key.size() + path.size() + 32 > kMostRecordBytes) {
+    return appendedVisit(time, path);
+  }
   return '\0' + keyedRecord('@', time, fromLanding ? "^" + std::string(key) : key, path);
 }
 
@@ -292,6 +305,25 @@ std::string listedEntry(const Remembered& entry, std::int64_t now, char end) {
   line += entry.path;
   line += end;
   return line;
+}
+
+std::string plainPath(std::string_view path) {
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos) return "";
+  std::string plain;
+  while (!path.empty()) {
+    std::size_t end = std::min(path.find('/'), path.size());
+    std::string_view name = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      plain.resize(plain.rfind('/') == std::string::npos ? 0 : plain.rfind('/'));
+      continue;
+    }
+    plain += '/';
+    plain += name;
+  }
+  if (plain.empty()) plain = "/";
+  return plain.size() < kMostPathBytes ? plain : "";
 }
 
 std::size_t summedSize(std::string_view text) {

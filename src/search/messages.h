@@ -85,7 +85,7 @@ inline constexpr char kOutputFailed[] = "Cannot write the result command to stan
 inline constexpr char kMemoryNote[] =
     "dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man dirhop, FILES)\n\r";
 inline constexpr char kMemoryRefused[] =
-    "is not used: it is a link, another user's, open to others, unreadable or too large";
+    "is not used: it is a link, another user's, not a regular file, unreadable or too large";
 inline constexpr char kMemoryMayStall[] =
     "is not used: it lies on a file system that may stop answering";
 inline constexpr char kMemoryDamaged[] = "holds damaged records, which are passed over";
@@ -97,6 +97,8 @@ inline constexpr char kNotRemembered[] = "dirhop: PATH is not remembered.";
 // After `z_subprg --memory import`.
 inline constexpr char kImported[] =
     "dirhop: TAKEN directories imported; PASSED lines passed over (not SCORE /PATH).";
+inline constexpr char kImportTooLarge[] =
+    "dirhop: the input of --memory import is larger than 16 MiB; nothing imported.";
 
 // Shown after everything else when standard output is a terminal: the user ran the program by
 // hand, where its command cannot change the shell's directory.

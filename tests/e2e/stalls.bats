@@ -213,16 +213,33 @@ no_answers() {
   [ "$elapsed" -lt 2000 ] || { echo "took $elapsed ms"; return 1; }
 }
 
-@test "a record of stalls that is not the user's own is not used" {
+@test "a record of stalls: an open folder of one's own is closed; a folder planted in its place is never used, and the record still holds across runs" {
   export DIRHOP_TIMEOUT=1000 DIRHOP_DRIVE_M=$T/m
-  mkdir -m 755 "$T/run/dirhop"  # open to others
+  chmod 755 "$T/run" && mkdir -m 755 "$T/run/dirhop" # the user's own, open to others
   timed_z m: d d zz
   expect 1 "" "searching M:"$'\n\r'"$(no_answer "$T/m/d/d0")Sorry, similar directory names not found."
-  [ ! -e "$T/run/dirhop/stalls" ]
-  mkdir -m 700 "$T/elsewhere" "$T/run3"
-  ln -s "$T/elsewhere" "$T/run3/dirhop"  # a link in place of the directory
-  XDG_RUNTIME_DIR=$T/run3 timed_z m: q1t tgt
-  [ ! -e "$T/elsewhere/stalls" ]
+  [ "$(stat -c %a "$T/run/dirhop")" = 700 ] && [ -f "$T/run/dirhop/stalls" ]
+  # What another user (root only) or a link puts in the place of the fallback folder in TMPDIR,
+  # before the first run: passed by, and the record kept beside it.
+  unset XDG_RUNTIME_DIR
+  local planted fallback=dirhop-$(id -u)
+  for planted in another link; do
+    rm -rf "$T/tmp" "$T/elsewhere"
+    mkdir -m 1777 "$T/tmp" && mkdir -m 700 "$T/elsewhere"
+    if [ "$planted" = another ]; then
+      [ "$(id -u)" = 0 ] || continue
+      mkdir -m 777 "$T/tmp/$fallback" && chown 65534 "$T/tmp/$fallback"
+    else
+      ln -s "$T/elsewhere" "$T/tmp/$fallback"
+    fi
+    echo "planted $planted"
+    TMPDIR=$T/tmp timed_z m: q1 tgt
+    expect 0 "cd $T/m/q1t/tgt" "searching M:"$'\n\r'"$(no_answer "$T/m/q1")"
+    DIRHOP_TIMEOUT=3000 TMPDIR=$T/tmp timed_z m: q1 tgt
+    expect 0 "cd $T/m/q1t/tgt" "searching M:"$'\n\r'"$(no_answer_since "$T/m/q1")"
+    [ -z "$(ls -A "$T/elsewhere")" ] && [ ! -e "$T/tmp/$fallback/stalls" ]
+    [ "$(stat -c %a "$T/tmp/$fallback".*)" = 700 ]
+  done
 }
 
 @test "a record of stalls on a mount that stalls is never touched: the searches return within the limits" {
@@ -432,4 +449,37 @@ remember_stalled() {
     [ "$elapsed" -lt 1500 ] || { echo "$command took $elapsed ms"; return 1; }
   done
   [ -z "$(left_behind)" ]
+}
+
+@test "the memory emptied, cut short or replaced while a search waits on a stalled directory: exit 0 with the answer" {
+  export DIRHOP_TIMEOUT=1500 DIRHOP_DRIVE_M=$T/m DIRHOP_MEMORY=1 XDG_STATE_HOME=$T/state
+  local how now
+  now=$(date +%s)
+  mkdir -p -m 700 "$T/state/dirhop"
+  # Records that the words do not reach: the memory is read whole, and the search runs.
+  for i in $(seq 3000); do printf '\0+1 %s /elsewhere/%s\0' "$now" "$i"; done >"$T/backup"
+  for how in emptied cut replaced; do
+    cp "$T/backup" "$T/state/dirhop/memory"
+    chmod 600 "$T/state/dirhop/memory"
+    # A record of stalls of this row's own: the search waits on q1 again.
+    mkdir -m 700 "$T/run-$how"
+    (
+      XDG_RUNTIME_DIR=$T/run-$how "$T/z" m: q1 tgt >"$T/out" 2>"$T/err"
+      echo $? >"$T/status"
+    ) &
+    sleep 0.5 # the search waits on q1 meanwhile
+    case $how in
+    emptied) : >"$T/state/dirhop/memory" ;;
+    cut) truncate -s 100 "$T/state/dirhop/memory" ;;
+    replaced) head -c 1000 "$T/backup" >"$T/state/dirhop/memory" ;;
+    esac
+    wait $!
+    echo "row $how"
+    [ "$(cat "$T/status")" = 0 ] && [ "$(cat "$T/out")" = "cd $T/m/q1t/tgt" ]
+    [ "$(cat "$T/err")" = "searching M:"$'\n\r'"$(no_answer "$T/m/q1")" ]
+    # The answer, remembered.
+    XDG_RUNTIME_DIR=$T/run-$how run_cmd "$T/z" m: q1 tgt
+    [ "$status" = 0 ] && [ "$out" = "cd $T/m/q1t/tgt" ]
+    "$T/z" --memory list | grep -qx "[0-9.]* $T/m/q1t/tgt"
+  done
 }

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(PosixMemoryFileTest, PiecesAreWholeRecordsAndAddUpToTheFile) {
+TEST(PosixMemoryPiecesTest, PiecesAreWholeRecordsAndAddUpToTheFile) {
   char made[] = "/tmp/dirhop-memory-XXXXXX";
   ASSERT_NE(mkdtemp(made), nullptr);
   const std::string folder = std::string(made) + "/dirhop";
@@ -26,7 +26,7 @@ TEST(PosixMemoryFileTest, PiecesAreWholeRecordsAndAddUpToTheFile) {
   for (std::size_t piece : {std::size_t{4}, std::size_t{16}, std::size_t{1000}}) {
     SCOPED_TRACE(piece);
     std::filesystem::remove_all(folder);
-    PosixMemoryFile file(folder, piece);
+    PosixMemoryFile file(folder, kMemoryWritersWait, piece);
     std::string whole;
     for (const std::string& r : records) {
       std::string record = r + '\0';

@@ -190,22 +190,39 @@ TEST_F(StallRecordTest, DamagedLinesArePassedOverAndTheRestStands) {
   }
 }
 
-TEST_F(StallRecordTest, ARecordThatIsNotTheUsersOwnIsNeitherReadNorWritten) {
-  // A folder open to others, a link in place of the folder, a link in place of the file.
+TEST_F(StallRecordTest, AFolderPlantedInItsPlaceIsNeverUsedYetTheRecordKeepsAcrossRuns) {
+  // Anyone may make the folder's name in /tmp before the first run: another user's folder (as
+  // root only), a link. The record goes to a folder beside it of the user's own, which the next
+  // runs find again; nothing is written through what was planted.
+  const bool root = geteuid() == 0;
+  for (const char* planted : {"another's folder", "a link"}) {
+    SCOPED_TRACE(planted);
+    if (std::string(planted) == "another's folder") {
+      if (!root) continue;  // only root can make a folder another user's own
+      ASSERT_EQ(mkdir(folder_.c_str(), 0777), 0);
+      ASSERT_EQ(chown(folder_.c_str(), 65534, 65534), 0);
+    } else {
+      ASSERT_EQ(mkdir((dir_ + "/elsewhere").c_str(), 0700), 0);
+      ASSERT_EQ(symlink("elsewhere", folder_.c_str()), 0);
+    }
+    run().add(7, "/net/a", stuckHelper());
+    EXPECT_EQ(run().skip(7, "/net/a"), Skip::kEarlierRun);
+    EXPECT_NE(access(file().c_str(), F_OK), 0);
+    EXPECT_NE(access((dir_ + "/elsewhere/stalls").c_str(), F_OK), 0);
+    std::system(("rm -rf '" + dir_ + "'/dirhop*  '" + dir_ + "/elsewhere'").c_str());
+  }
+
+  // The user's own folder open to others is closed, and used.
   ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
-  StallRecord open = run();
-  open.add(7, "/net/a", stuckHelper());
-  EXPECT_EQ(open.skip(7, "/net/a"), Skip::kThisRun);  // this run's own memory still holds
-  EXPECT_NE(access(file().c_str(), F_OK), 0);
-  rmdir(folder_.c_str());
-
-  ASSERT_EQ(mkdir((dir_ + "/elsewhere").c_str(), 0700), 0);
-  ASSERT_EQ(symlink("elsewhere", folder_.c_str()), 0);
   run().add(7, "/net/a", stuckHelper());
-  EXPECT_NE(access((dir_ + "/elsewhere/stalls").c_str(), F_OK), 0);
-  unlink(folder_.c_str());
+  EXPECT_EQ(run().skip(7, "/net/a"), Skip::kEarlierRun);
+  struct stat st;
+  ASSERT_EQ(stat(folder_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  unlink(file().c_str());
 
-  ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+  // A link in place of the file is refused, and nothing is written through it.
+  ASSERT_EQ(mkdir((dir_ + "/elsewhere").c_str(), 0700), 0);
   ASSERT_EQ(symlink("../elsewhere/target", file().c_str()), 0);
   run().add(7, "/net/a", stuckHelper());
   EXPECT_NE(access((dir_ + "/elsewhere/target").c_str(), F_OK), 0);

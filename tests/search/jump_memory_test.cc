@@ -38,14 +38,14 @@ class FakeMemoryFile final : public MemoryFile {
     changed = kNow - 10;
     return present ? State::kRead : State::kAbsent;
   }
-  // One record a piece, as a reader with a small buffer hands them.
+  // As small pieces as a reader may hand: one ends between each two NULs in a row.
   State readPieces(const std::function<void(std::string_view piece)>& take, std::int64_t& changed,
                    std::size_t& size) override {
     std::string_view all;
     State state = read(all, changed);
     size = all.size();
     for (std::size_t end; state == State::kRead && !all.empty(); all.remove_prefix(end)) {
-      end = std::min(all.find('\0'), all.size() - 1) + 1;
+      end = std::min(all.find(std::string_view("\0\0", 2)), all.size() - 1) + 1;
       take(all.substr(0, end));
     }
     return state;
@@ -120,6 +120,25 @@ TEST(MemoryRecordTest, ReadsEachFormAndPassesOverTheRest) {
        RecordRead::kDamaged, 0, 0, 0, false, ""},
       {"a teaching without a count of words", "~7 a//x\0"s, RecordRead::kDamaged, 0, 0, 0, false,
        ""},
+      {"a jump whose NUL is followed by no NUL", "@7 1 p//home/u/pr\0+1 3 /x\0"s,
+       RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a path as long as a path may be", "+1 2 /" + std::string(kMostPathBytes - 2, 'p') + "\0"s,
+       RecordRead::kRecord, '+', 1, 2, true, "/" + std::string(kMostPathBytes - 2, 'p')},
+      {"a path longer than a path may be", "+1 2 /" + std::string(kMostPathBytes - 1, 'p') + "\0"s,
+       RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a record of 2 MiB", "=1 2 /" + std::string(2 << 20, 'p') + "\0"s, RecordRead::kDamaged, 0,
+       0, 0, false, ""},
+      // A visit cut short by a full disk: the NUL that seems to end it is the next one's leading
+      // NUL, so its path is cut ("/home/u/proj/src" as "/home/u/pr").
+      {"a visit whose NUL is followed by no NUL", "+1 2 /home/u/pr\0+1 3 /x\0"s,
+       RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a visit followed by the next one's NUL", "+1 2 /a\0\0+1 3 /x\0"s, RecordRead::kRecord, '+',
+       1, 2, true, "/a"},
+      {"a kept record followed by another", "=1 2 /a\0=1 3 /x\0"s, RecordRead::kRecord, '=', 1, 2,
+       true, "/a"},
+      // Read in a loop, not one call deep for each.
+      {"16 MiB of empty records", std::string(16 << 20, '\0') + "+1 2 /a\0"s, RecordRead::kRecord,
+       '+', 1, 2, true, "/a"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -176,8 +195,8 @@ TEST(MemoryRecordTest, AJumpCorrectedAtOnceIsNoVisitAndTeachesItsWords) {
            shellVisit(right, 30),
        0, right},
       {"a teaching survives damage around it",
-       "~1 1 posts//c\0"s + "@x\0"s + jumped(posts, wrong, 40) + "+1\0"s + shellVisit(right, 30), 0,
-       right},
+       "~1 1 posts//c\0"s + "@x\0"s + jumped(posts, wrong, 40) + "\0+1\0"s + shellVisit(right, 30),
+       0, right},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -219,6 +238,52 @@ TEST(MemoryRecordTest, ARewriteKeepsWhatWasTaughtAndTheJumpStillWaiting) {
   EXPECT_EQ(again.taught[1].path, "/q/api");
 }
 
+TEST(MemoryRecordTest, APathIsKeptPlainAndFullOrNotAtAll) {
+  struct Row {
+    std::string given, kept;
+  };
+  const Row rows[] = {
+      {"/a/b", "/a/b"},
+      {"/a/./b//c/../", "/a/b"},
+      {"//q", "/q"},
+      {"/a/../../..", "/"},
+      {"/", "/"},
+      {"/e\x1b[31m", "/e\x1b[31m"},  // any bytes but NUL: the list shows them as the screen does
+      {"relative/path", ""},
+      {"", ""},
+      {"/a\0/b"s, ""},
+      {"/" + std::string(kMostPathBytes - 2, 'p'), "/" + std::string(kMostPathBytes - 2, 'p')},
+      {"/" + std::string(kMostPathBytes - 1, 'p'), ""},
+      {"/x/.." + std::string(kMostPathBytes, '/') + "y", "/y"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.given.substr(0, 40));
+    EXPECT_EQ(plainPath(row.given), row.kept);
+  }
+}
+
+TEST(MemoryRecordTest, TheRecordsThatHoldAWordAreFoundInWorkLinearInTheText) {
+  // The word in every name of a path of 2 MiB but its last, beside records of every kind: the
+  // work stays a small multiple of the text, where looking at each place afresh was quadratic
+  // (2 MiB then cost every jump seconds, 16 MiB minutes).
+  std::string path;
+  while (path.size() < (std::size_t{2} << 20)) path += "/Target";
+  const std::string text = appendedVisit(1, path + "/x") + appendedVisit(1, "/a/target") +
+                           appendedVisit(1, "/b/targets/y") + appendedVisit(1, path + "/target") +
+                           visit("/c/TARGET") + "\0+1 1 /d/target"s;  // the last still arriving
+  std::vector<std::string> taken;
+  std::size_t looked = 0;
+  forEachHolding(
+      text, "target", '/',
+      [&](std::string_view record) {
+        MemoryRecord r;
+        if (nextRecord(record, r) == RecordRead::kRecord) taken.emplace_back(r.path);
+      },
+      &looked);
+  EXPECT_EQ(taken, (std::vector<std::string>{"/a/target", "/c/TARGET"}));
+  EXPECT_LE(looked, 4 * text.size());
+}
+
 TEST(MemoryRecordTest, WeighsVisitsByHowLongAgoTheLastWas) {
   struct Row {
     std::int64_t ago;
@@ -233,7 +298,7 @@ TEST(MemoryRecordTest, WeighsVisitsByHowLongAgoTheLastWas) {
 
 TEST(MemoryRecordTest, RecordsOfOnePathAddUpAndTheLatestTimeStands) {
   std::string text = visit("/a", 100, 2) + appendedVisit(kNow - 5, "/b") +
-                     appendedVisit(kNow, "/a") + "+1  /b\0"s + "garbage"s + "\0"s;
+                     appendedVisit(kNow, "/a") + "\0+1  /b\0"s + "\0garbage\0"s;
   bool damaged = false;
   std::vector<Remembered> entries = rememberedIn(text, kNow - 1, damaged);
   EXPECT_TRUE(damaged);

@@ -1,5 +1,6 @@
 #include "platform/posix/memory_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -8,9 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
+#include "platform/limits.h"
 #include "platform/posix/private_file.h"
 #include "platform/posix/text_file.h"
 
@@ -25,6 +29,45 @@ bool stillNamed(int dir, int fd) {
   struct stat named, opened;
   return fstatat(dir, kMemoryName, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
          named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Removes what rewrites ended before their rename left beside the file (memory.newPID). Called
+// under the lock of the file: no other rewrite is writing one then.
+void removeLeftovers(int dir) {
+  int copy = dup(dir);
+  DIR* folder = copy < 0 ? nullptr : fdopendir(copy);
+  if (folder == nullptr) {
+    if (copy >= 0) close(copy);
+    return;
+  }
+  rewinddir(folder);
+  const std::string leftover = std::string(kMemoryName) + ".new";
+  while (const dirent* entry = readdir(folder)) {
+    if (std::string_view(entry->d_name).starts_with(leftover)) unlinkat(dir, entry->d_name, 0);
+  }
+  closedir(folder);
+}
+
+// Waits, at most `wait`, until no other process holds the file `fd` open. After a
+// rewrite's rename the file has no name, so none opens it anew; a shell that opened it before
+// writes its visit there still. Linux grants a lease for writing only while no other process
+// holds the file open: held for no time, it tells that they are done. Where no lease is granted
+// (another system, a file system without leases), the records are copied over at once.
+void awaitOtherWriters(int fd, std::chrono::milliseconds wait) {
+#ifdef F_SETLEASE
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+      fcntl(fd, F_SETLEASE, F_UNLCK);
+      return;
+    }
+    if ((errno != EAGAIN && errno != EBUSY) || std::chrono::steady_clock::now() >= until) return;
+    usleep(1000);
+  }
+#else
+  (void)fd;
+  (void)wait;
+#endif
 }
 
 }  // namespace
@@ -97,7 +140,13 @@ MemoryFile::State PosixMemoryFile::readPieces(
     size += static_cast<std::size_t>(n);
     held += static_cast<std::size_t>(n);
     std::string_view got(buffer.data(), held);
-    std::size_t end = size == total ? held : got.rfind('\0') + 1;  // npos + 1 is 0
+    // A piece ends between two NULs where it can: an appended record is whole only when the next
+    // one's leading NUL follows its own, which the reader of the piece must see.
+    std::size_t end = held;
+    if (size != total) {
+      std::size_t pair = got.rfind(std::string_view("\0\0", 2));
+      end = pair != std::string_view::npos ? pair + 1 : got.rfind('\0') + 1;  // npos + 1 is 0
+    }
     if (end == 0) continue;
     take(got.substr(0, end));
     std::memmove(buffer.data(), buffer.data() + end, held - end);
@@ -151,7 +200,7 @@ int PosixMemoryFile::openLocked(int flags, int lock, int& dir) {
   for (int tries = 0; tries < 8; ++tries) {
     int fd = openPrivateFile(dir, kMemoryName, flags | O_CREAT);
     if (fd < 0) break;
-    if (!lockWithin(fd, lock, kLockWait)) {
+    if (!lockWithin(fd, lock, kMemoryLockWait)) {
       close(fd);
       break;
     }
@@ -188,27 +237,37 @@ bool PosixMemoryFile::rewrite(const std::function<std::string(std::string_view t
   int dir = -1;
   int fd = openLocked(O_RDWR, LOCK_EX, dir);
   if (fd < 0) return false;
+  removeLeftovers(dir);
   std::string text = readAll(fd, kMostBytes + 1);
+  // Whole records only: what follows the last NUL is a shell's record that the read met halfway
+  // (one write, but a read may see part of it), or one cut short; it goes over with the late ones.
+  std::size_t whole = text.rfind('\0');
+  whole = whole == std::string::npos ? 0 : whole + 1;
   std::string temporary = std::string(kMemoryName) + ".new" + std::to_string(getpid());
-  int out = openPrivateFile(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  int out = openPrivateFile(dir, temporary.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC);
+  // The new file is locked before it is named, so that the lock goes over with the name: no
+  // other rewrite and no append of this program's starts on it before the late records are in.
   // No fsync: the lock is held for as short a time as can be, and a file cut short by a crash is
   // read as a damaged memory, which changes no jump.
-  bool done = out >= 0 && text.size() <= kMostBytes && writeAll(out, change(text));
-  if (out >= 0) close(out);
+  bool done = out >= 0 && flock(out, LOCK_EX | LOCK_NB) == 0 && text.size() <= kMostBytes &&
+              writeAll(out, change(std::string_view(text).substr(0, whole)));
   done = done && renameat(dir, temporary.c_str(), dir, kMemoryName) == 0;
   if (!done) {
     unlinkat(dir, temporary.c_str(), 0);
   } else {
-    // A shell appends without the lock: what it wrote to the old file after it was read goes on.
-    std::string late = readAll(fd, kMostBytes);
-    if (!late.empty()) {
-      int now = openPrivateFile(dir, kMemoryName, O_WRONLY | O_APPEND);
-      if (now >= 0) {
-        writeAll(now, late);
-        close(now);
-      }
-    }
+    // Runs that wait for the old file's lock find it renamed over and go to the new one.
+    flock(fd, LOCK_UN);
+    // A shell appends without the lock: what went to the old file after the read goes on, once
+    // every shell that opened it before the rename has written and let go of it.
+    awaitOtherWriters(fd, writersWait_);
+    std::string late;
+    if (lseek(fd, static_cast<off_t>(whole), SEEK_SET) >= 0) late = readAll(fd, kMostBytes);
+    // After a NUL of its own: a shell's visit may have gone in first, and a record whose NUL is
+    // followed by anything but a NUL counts as cut short.
+    if (!late.empty() && late[0] != '\0') late.insert(0, 1, '\0');
+    if (!late.empty()) writeAll(out, late);
   }
+  if (out >= 0) close(out);
   close(fd);
   close(dir);
   return done;

@@ -3,10 +3,13 @@
 //
 // Appends are single writes to a file opened with O_APPEND, which the system makes whole: records
 // of runs and shells that jump at once never mix. A rewrite takes the lock (flock, waited for at
-// most kLockWait), writes the new text to a file of its own beside it and renames that into
-// place; an append by this program holds a shared lock and goes to the file the name leads to
-// once it holds it, so none is lost; what a shell (or this program, past the wait) appended
-// without the lock while a rewrite read the file is copied over after the rename.
+// most kMemoryLockWait), writes the new text to a file of its own beside it, locked, and renames
+// that into place: the lock goes over with the name. An append by this program holds a shared
+// lock and goes to the file the name leads to once it holds it, so none is lost. What a shell (or
+// this program, past the wait) appends without the lock is never lost either: the rewrite reads
+// whole records only (up to the last NUL), and after the rename it waits until no other process
+// holds the old file open (at most kMemoryWritersWait), then copies over all that follows what it
+// read.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,20 +19,25 @@
 #include <memory>
 #include <string>
 
+#include "platform/limits.h"
 #include "platform/memory_file.h"
 
 namespace dirhop {
 
 class PosixMemoryFile final : public MemoryFile {
  public:
-  static constexpr std::chrono::milliseconds kLockWait{250};
   // A memory of 10,000 directories is well under a megabyte; a larger file is not one this
   // program wrote.
   static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
   static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
-  explicit PosixMemoryFile(std::string folder, std::size_t pieceBytes = kPieceBytes)
-      : folder_(std::move(folder)), pieceBytes_(pieceBytes) {}
+  // `writersWait`: how long a rewrite waits for the shells that hold the old file open after its
+  // rename (kMemoryWritersWait; the tests set their own). `pieceBytes`: the pieces readPieces
+  // hands on (the tests set their own).
+  explicit PosixMemoryFile(std::string folder,
+                           std::chrono::milliseconds writersWait = kMemoryWritersWait,
+                           std::size_t pieceBytes = kPieceBytes)
+      : folder_(std::move(folder)), pieceBytes_(pieceBytes), writersWait_(writersWait) {}
 
   // Tells whether a call on the way to a full path may stall. Where it says so of the folder,
   // nothing there is read or written, and read says kMayStall. Asked once, at the first use.
@@ -71,6 +79,7 @@ class PosixMemoryFile final : public MemoryFile {
   std::size_t pieceBytes_;
   MayStall mayStall_;
   enum class Place { kUnknown, kSafe, kMayStall } place_ = Place::kUnknown;
+  std::chrono::milliseconds writersWait_;
   void* mapped_ = nullptr;
   std::size_t mappedSize_ = 0;
 };

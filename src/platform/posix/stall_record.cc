@@ -1,5 +1,6 @@
 #include "platform/posix/stall_record.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/number_text.h"
@@ -146,8 +148,40 @@ bool StallRecord::usable() {
     std::size_t slash = folder_.rfind('/');
     usable_ = !folder_.empty() && folder_[0] == '/' && slash != std::string::npos &&
               (!safe_ || safe_(slash == 0 ? "/" : folder_.substr(0, slash)));
+    if (usable_) {
+      folder_ = ownFolder(folder_);
+      usable_ = !folder_.empty();
+    }
   }
   return usable_;
+}
+
+std::string StallRecord::ownFolder(const std::string& folder) {
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 ? errno == ENOENT
+                                      : S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
+    return folder;
+  }
+  // Another user, or a link, holds the name (anyone may make it in /tmp before the first run): a
+  // folder beside it of the user's own, which no one else can make, is kept instead.
+  std::size_t slash = folder.rfind('/');
+  const std::string parent = slash == 0 ? "/" : folder.substr(0, slash);
+  const std::string prefix = folder.substr(slash + 1) + ".";
+  if (DIR* beside = opendir(parent.c_str())) {
+    std::string found;
+    while (const dirent* entry = readdir(beside)) {
+      if (!std::string_view(entry->d_name).starts_with(prefix)) continue;
+      std::string path = folder + (entry->d_name + prefix.size() - 1);
+      if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
+        found = path;
+        break;
+      }
+    }
+    closedir(beside);
+    if (!found.empty()) return found;
+  }
+  std::string made = folder + ".XXXXXX";  // a name nobody can foresee, made 0700
+  return mkdtemp(made.data()) != nullptr ? made : "";
 }
 
 void StallRecord::load() {

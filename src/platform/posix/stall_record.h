@@ -4,8 +4,10 @@
 // mount and the directory it holds, so that the next search skips that directory at once while the
 // helper is still stuck, instead of starting another one; the mount's other directories are asked
 // again. The file lives in the user's runtime directory ($XDG_RUNTIME_DIR/dirhop/stalls), else in
-// a folder of the user's own ($TMPDIR/dirhop-UID/stalls, /tmp by default); where that is not safe
-// to use (another's, open to others, a link, or where a call may stall), the record
+// a folder of the user's own ($TMPDIR/dirhop-UID/stalls, /tmp by default). Where another user (or
+// a link) holds that folder's name, as anyone may in /tmp before the first run, a folder beside it
+// of the user's own is used instead (dirhop-UID.XXXXXX, made once with a name nobody can foresee).
+// Where the file is not safe to use (another's, a link, or where a call may stall), the record
 // lasts the run only.
 #pragma once
 
@@ -28,7 +30,7 @@ class StallRecord {
   // each directory that stalls again leaves one more process that cannot be ended.
   static constexpr int kMostStuckKept = 4;
   // How long a run waits for another run's lock on the file before it keeps a record of its own.
-  static constexpr std::chrono::milliseconds kLockWait{250};
+  static constexpr std::chrono::milliseconds kLockWait = kStallRecordLockWait;
 
   // Why a directory is skipped at once.
   enum class Skip {
@@ -76,6 +78,9 @@ class StallRecord {
   // The stalls of earlier runs whose helper is still stuck, merged with this run's, written back.
   void save();
   bool usable();
+  // `folder`, or where another holds its name, the folder beside it that is kept instead; empty
+  // when there is none.
+  static std::string ownFolder(const std::string& folder);
   static bool stillStuck(const Stall& stall);
   static std::vector<Stall> readStuck(int fd);
   int countOn(const std::vector<Stall>& stalls, std::uint64_t device) const;
