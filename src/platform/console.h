@@ -8,6 +8,8 @@
 
 namespace dirhop {
 
+class Clock;
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -20,6 +22,13 @@ class Console {
 
   // Writes out what standard output holds. False when it could not be written whole.
   virtual bool flushOutput() = 0;
+
+  // From now on standard output is written only until the run ends, `runMs` (0: no limit) on
+  // `clock`: a flush that would wait longer for a reader fails there.
+  virtual void endOutputAt(const Clock& clock, long runMs) {
+    (void)clock;
+    (void)runMs;
+  }
 
   // True when standard output is a terminal: nobody captures what the program writes there.
   virtual bool outputIsTerminal() = 0;

@@ -63,6 +63,12 @@ class ListingSink {
   // An entry of kind kUnknown is a directory only if `resolver` says so.
   virtual void entry(std::string_view name, EntryKind kind, EntryResolver& resolver) = 0;
 
+  // A hidden entry, delivered only when FileSystem::listHidden asked for them; taken as any
+  // other unless the sink tells them apart.
+  virtual void hiddenEntry(std::string_view name, EntryKind kind, EntryResolver& resolver) {
+    entry(name, kind, resolver);
+  }
+
  protected:
   ~ListingSink() = default;
 };
@@ -96,9 +102,17 @@ class FileSystem {
   // this returns.
   virtual Listing listCurrent(ListingSink& sink) = 0;
 
-  // Whether the listings that follow deliver hidden entries too: names that begin with "." on
-  // POSIX, entries marked hidden (not system) on Windows. Off until asked.
+  // Whether the listings that follow deliver hidden entries too, through ListingSink::hiddenEntry:
+  // names that begin with "." on POSIX, entries marked hidden (not system) on Windows. Off until
+  // asked.
   virtual void listHidden(bool listed) { (void)listed; }
+
+  // What the entry `name` of the current directory, delivered by an earlier listing of it as
+  // kUnknown, is: what that listing's resolver would have answered.
+  virtual EntryKind resolveEntry(std::string_view name) {
+    (void)name;
+    return EntryKind::kOther;
+  }
 
   // Makes `path` (absolute from the root of the current drive) the current directory. A directory
   // that fails otherwise than by permission, or does not answer in time, counts as entered: its

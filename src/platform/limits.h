@@ -25,10 +25,11 @@ inline constexpr std::chrono::milliseconds kMemoryWritersWait{250};
 // The record of stalls: past this wait a run keeps a record of its own.
 inline constexpr std::chrono::milliseconds kStallRecordLockWait{250};
 
-// What one listing delivers at most, in entries and in bytes of names: a listing that never ends
-// must not fill the memory with the names it matches, nor with what a helper sends or a thread
-// left waiting keeps. One that reaches either is taken as not answering (an empty level); no real
-// directory comes near them.
+// What one listing that may never end (one through the helper, or on a file system that may
+// stall) delivers at most, in entries and in bytes of names: it must not fill the memory with
+// what a helper sends or a thread left waiting keeps. One that reaches either is taken as not
+// answering (an empty level). A directory of a local disk ends, and is listed whole: what the
+// search keeps of a listing is bounded where it keeps it.
 struct ListingCap {
   std::size_t entries = 0;
   std::size_t bytes = 0;  // of names

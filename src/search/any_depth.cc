@@ -12,8 +12,10 @@ namespace dirhop {
 namespace {
 
 // One directory the walk found, with what orders it. The walk finds them by place, then depth,
-// then rank: only the closeness of the last name is left to sort.
+// then rank: what is left to sort is whether it lies in a hidden directory, then the closeness of
+// its last name.
 struct Found {
+  bool hidden;
   int closeness;
   char drive;
   std::string path;
@@ -27,13 +29,16 @@ struct Start {
 };
 
 // Keeps what the walk finds. With the first match asked for, the walk ends at the first whose
-// last name is the last word itself: nothing found later can come before it.
+// last name is the last word itself and that lies in no hidden directory: nothing found later
+// can come before it; with every match, once it holds as many of them as the list may show.
 class Collector final : public ResultSink {
  public:
   Collector(const SearchState& s, char separator, std::vector<Found>& found)
       : s_(s), separator_(separator), word_(s.query.abbrevs.back()), found_(found) {}
 
-  bool take(const SearchResult& result) override {
+  bool take(const SearchResult& result) override { return keep(result, false); }
+
+  bool keep(const SearchResult& result, bool hidden) {
     std::string_view path = result.candidate.path();
     std::size_t cut = path.rfind(separator_);
     std::string_view listed = cut == std::string_view::npos ? path : path.substr(cut + 1);
@@ -41,12 +46,19 @@ class Collector final : public ResultSink {
     lowerCase(name_);
     int close = closeness(word_, name_);
     bytes_ += path.size() + sizeof(Found);
-    found_.push_back({close, result.drive, std::string(path)});
+    found_.push_back({hidden, close, result.drive, std::string(path)});
     if (bytes_ > kMostSpanBytes) {
       full = true;
       return false;
     }
-    return s_.everyMatch || close > 0;
+    // A hidden one ranks after every visible one, which the walk may still find.
+    if (hidden) return true;
+    if (close > 0) return true;
+    // Nothing found later comes before one whose last name is the last word itself: the walk
+    // ends once it holds as many of them as are asked for.
+    ++exact_;
+    long wanted = s_.everyMatch ? s_.mostMatches : 1;
+    return wanted == 0 || exact_ < wanted;
   }
 
   bool full = false;  // no more room: the walk ends as when its budget is spent
@@ -58,6 +70,17 @@ class Collector final : public ResultSink {
   std::vector<Found>& found_;
   std::string name_;
   std::size_t bytes_ = 0;
+  long exact_ = 0;  // visible ones whose last name is the last word itself
+};
+
+// What lies in a hidden directory, or is one, for the collector.
+class HiddenCollector final : public ResultSink {
+ public:
+  explicit HiddenCollector(Collector& collector) : collector_(collector) {}
+  bool take(const SearchResult& result) override { return collector_.keep(result, true); }
+
+ private:
+  Collector& collector_;
 };
 
 // The places to walk, in order.
@@ -69,20 +92,38 @@ std::vector<Start> startsOf(const SearchState& s, FileSystem& fs, std::string_vi
     return starts;
   }
   // Below the current directory first, where it lies inside the first drive: what a person
-  // standing in a project means is in that project. A system that names drives by a line has no
-  // common root to tell it by.
-  if (!currentDir.empty() && !fs.traits().hasDriveLine && !s.query.driveList.empty() &&
-      fs.selectDrive(s.query.driveList[0])) {
+  // standing in a project means is in that project. Without a drive named, the drive is the
+  // current one, which holds it. A system that names drives by a line has no common root to
+  // tell it by.
+  std::string current = separator + std::string(currentDir);
+  if (!currentDir.empty() && s.query.driveList.empty()) {
+    starts.push_back({0, current});
+  } else if (!currentDir.empty() && !fs.traits().hasDriveLine &&
+             fs.selectDrive(s.query.driveList[0])) {
     std::string root = fs.fullPath("");
-    std::string current = separator + std::string(currentDir);
     std::string prefix = root.size() == 1 ? std::string() : root;
     if (current.size() > prefix.size() + 1 && current.compare(0, prefix.size(), prefix) == 0 &&
         current[prefix.size()] == separator) {
       starts.push_back({0, current.substr(prefix.size())});
     }
   }
+  if (s.query.driveList.empty()) starts.push_back({0, ""});
   for (std::size_t d = 0; d < s.query.driveList.size(); ++d) starts.push_back({d, ""});
   return starts;
+}
+
+// Makes `start` the search's start candidate, on its drive; false when the drive is not there.
+bool setUpStart(SearchState& s, FileSystem& fs, const Start& start) {
+  s.currentDrive = start.drive;
+  if (s.driveInUse() && !fs.selectDrive(s.driveLetter())) return false;
+  clearLevels(s);
+  s.candidates.rewind({});
+  s.level = s.query.relative ? static_cast<int>(std::count(start.path.begin(), start.path.end(),
+                                                           fs.traits().separator))
+                             : 0;
+  setUpLevels(s, start.path);
+  s.rootEntered = start.path.empty() && fs.changeToRoot();
+  return true;
 }
 
 }  // namespace
@@ -103,31 +144,25 @@ int closeness(std::string_view word, std::string_view name) {
   return name.starts_with(word) ? 1 : 2;
 }
 
-bool searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-                    std::string_view currentDir, bool hidden) {
+AnyDepthEnd searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
+                           std::string_view currentDir, bool hidden) {
   std::vector<std::string> words = anyDepthWords(s.query.abbrevs);
-  if (words.size() > kMostSpanningAbbrevs) return false;
+  if (words.size() > kMostSpanningAbbrevs) return AnyDepthEnd::kNotWalked;
   SpanPattern pattern(words);
   std::vector<Found> found;
   Collector collector(s, fs.traits().separator, found);
+  HiddenCollector hiddenCollector(collector);
   EnteredDirectories entered;
-  fs.listHidden(hidden);
-  s.stepsTaken = 0;  // a budget of its own
+  WalkEnd end = WalkEnd::kExhausted;
   for (const Start& start : startsOf(s, fs, currentDir)) {
-    s.currentDrive = start.drive;
-    if (s.driveInUse() && !fs.selectDrive(s.driveLetter())) continue;
-    clearLevels(s);
-    s.candidates.rewind({});
-    s.level = s.query.relative ? static_cast<int>(std::count(
-                                     start.path.begin(), start.path.end(), fs.traits().separator))
-                               : 0;
-    setUpLevels(s, start.path);
-    s.rootEntered = start.path.empty() && fs.changeToRoot();
-    if (walkSpanning(s, fs, console, collector, pattern, entered) != WalkEnd::kExhausted) break;
+    if (!setUpStart(s, fs, start)) continue;
+    end = walkSpanning(s, fs, console, collector, pattern, entered,
+                       hidden ? &hiddenCollector : nullptr);
+    if (end != WalkEnd::kExhausted) break;
   }
-  fs.listHidden(false);
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Found& a, const Found& b) { return a.closeness < b.closeness; });
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.hidden != b.hidden ? b.hidden : a.closeness < b.closeness;
+  });
   // What the walks counted were candidates; what counts now is what the sink receives.
   s.resultsFound = 0;
   char selected = '\0';
@@ -144,7 +179,9 @@ bool searchAnyDepth(SearchState& s, FileSystem& fs, Console& console, ResultSink
     s.candidates.rewind(before);
     if (!more || !s.everyMatch) break;
   }
-  return s.resultsFound > 0;
+  if (s.resultsFound > 0) return AnyDepthEnd::kFound;
+  bool cut = end == WalkEnd::kBudgetSpent || collector.full;
+  return cut ? AnyDepthEnd::kCut : AnyDepthEnd::kNothing;
 }
 
 }  // namespace dirhop

@@ -11,6 +11,7 @@
 #include "search/jump_memory.h"
 #include "search/level.h"
 #include "search/messages.h"
+#include "search/screen_words.h"
 
 namespace dirhop {
 namespace {
@@ -40,6 +41,23 @@ bool holdsSeparator(const std::vector<std::string>& argv) {
     return a.find_first_of("\\/") != std::string::npos;
   });
 }
+
+// Hidden entries delivered by the listings while it lives, when asked.
+class HiddenListing {
+ public:
+  HiddenListing(FileSystem& fs, bool listed) : fs_(fs), listed_(listed) {
+    if (listed_) fs_.listHidden(true);
+  }
+  ~HiddenListing() {
+    if (listed_) fs_.listHidden(false);
+  }
+  HiddenListing(const HiddenListing&) = delete;
+  HiddenListing& operator=(const HiddenListing&) = delete;
+
+ private:
+  FileSystem& fs_;
+  bool listed_;
+};
 
 }  // namespace
 
@@ -110,6 +128,10 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   if (s.driveInUse() && !selectDrive(s, fs, console)) {
     return probing ? s.memory->settle(s, fs, results, probe) : 1;
   }
+  // Where a walk may follow the search level by level, every listing is kept for it, with the
+  // hidden entries it may take: no directory is listed twice in the run.
+  s.listed.reset(widens);
+  HiddenListing hiddenListing(fs, widens && s.hiddenLast);
   if (!s.query.relative) s.rootEntered = fs.changeToRoot();
   s.holdMiss = widens || probing;
   s.heldMiss = nullptr;
@@ -118,10 +140,9 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   s.holdMiss = false;
   const char* held = std::exchange(s.heldMiss, nullptr);
   if (probing) {
-    if (held != nullptr && probe.full.empty()) {
+    if (widens && held != nullptr && probe.full.empty()) {
       s.drivesShown = false;
-      (s.anyDepth && searchAnyDepth(s, fs, console, probe, current, false)) ||
-          (s.hiddenLast && searchAnyDepth(s, fs, console, probe, current, true));
+      searchAnyDepth(s, fs, console, probe, current, s.hiddenLast);
     }
     return s.memory->settle(s, fs, results, probe);
   }
@@ -129,11 +150,18 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   // was cut short.
   if (held == nullptr) return code;
   if (s.resultsFound > 0) return fail(s, console, held);
-  // Nothing level by level: the same words at any depth, then with hidden directories. A miss
-  // tells what the search level by level found, as a run without them does.
+  // Nothing level by level: the same words at any depth, hidden directories after the visible
+  // ones, within what is left of the run's budget. A miss tells what the run did: how to ask
+  // speaks of levels skipped only after a walk at any depth, and a walk cut short ends as a search
+  // level by level does.
   s.drivesShown = false;
-  if (s.anyDepth && searchAnyDepth(s, fs, console, results, current, false)) return 0;
-  if (s.hiddenLast && searchAnyDepth(s, fs, console, results, current, true)) return 0;
+  AnyDepthEnd walked = searchAnyDepth(s, fs, console, results, current, s.hiddenLast);
+  if (walked == AnyDepthEnd::kFound) return 0;
+  if (walked == AnyDepthEnd::kCut) held = msg::kBudgetExhausted;
+  if (s.missExplained) {
+    bool skipped = walked != AnyDepthEnd::kNotWalked;
+    s.words.howToAsk = wordsForAPerson(fs.traits(), skipped, s.spanLevels).howToAsk;
+  }
   return miss(s, console, held);
 }
 

@@ -20,18 +20,29 @@ struct SpanNode {
   SpanNode* parent = nullptr;
   SpanNode* next = nullptr;  // the following directory of the same depth, in search order
   Matched matched = 0;
+  bool hidden = false;  // a hidden directory, or one below it
   std::uint32_t nameLength = 0;
 
   const char* nameBytes() const { return reinterpret_cast<const char*>(this + 1); }
   std::string_view name() const { return {nameBytes(), nameLength}; }
 };
 
+// What a listing of the walk does with hidden entries.
+enum class HiddenEntries {
+  kPassedOver,  // the walk takes no hidden directory
+  kApart,       // ranked in a list of their own, after the visible ones
+  kAlike,       // below a hidden directory, where everything is hidden
+};
+
 // Lists the directory of one node and ranks the subdirectories that an open abbreviation admits,
-// as candidates: the same tests of names, paths and links as any level's.
+// as candidates: the same tests of names, paths and links as any level's. What it keeps of one
+// listing is bounded as the walk's directories are: past it, the walk ends as when its budget is
+// spent.
 class SpanLevelBuilder final : public ListingSink {
  public:
   SpanLevelBuilder(SearchState& s, const FileSystem& fs, const SpanPattern& pattern,
-                   Matched parentMatched, std::string_view parentPath, Candidate*& head)
+                   Matched parentMatched, std::string_view parentPath, HiddenEntries hidden,
+                   Candidate*& head, Candidate*& hiddenHead)
       : s_(s),
         fs_(fs),
         pattern_(pattern),
@@ -39,22 +50,40 @@ class SpanLevelBuilder final : public ListingSink {
         parentPath_(parentPath),
         separator_(fs.traits().separator),
         keepsNameCase_(fs.traits().keepsNameCase),
-        ranker_(head) {}
+        hidden_(hidden),
+        ranker_(head),
+        hiddenRanker_(hiddenHead) {}
 
   void entry(std::string_view listed, EntryKind kind, EntryResolver& resolver) override {
-    if (kind == EntryKind::kOther || listed == "." || listed == "..") return;
+    take(listed, kind, resolver, ranker_);
+  }
+  void hiddenEntry(std::string_view listed, EntryKind kind, EntryResolver& resolver) override {
+    if (hidden_ == HiddenEntries::kPassedOver) return;
+    take(listed, kind, resolver, hidden_ == HiddenEntries::kApart ? hiddenRanker_ : ranker_);
+  }
+
+  bool full = false;  // the listing kept all it may
+
+ private:
+  void take(std::string_view listed, EntryKind kind, EntryResolver& resolver, LevelRanker& ranker) {
+    if (kind == EntryKind::kOther || listed == "." || listed == ".." || full) return;
     name_.resize(listed.size());
     std::transform(listed.begin(), listed.end(), name_.begin(), foldCase);
     std::int32_t position = 0;
     pattern_.next(parentMatched_, name_, position);
     if (position < 0 || isExcludedName(s_.excluded, name_)) return;
+    std::size_t size = sizeof(Candidate) + parentPath_.size() + listed.size() + 2;
+    if (kept_ + size > kMostSpanBytes) {
+      full = true;
+      return;
+    }
+    kept_ += size;
     Arena::Mark before = s_.candidates.mark();
     Candidate* c = newCandidate(s_, position, parentPath_, separator_,
                                 keepsNameCase_ ? listed : std::string_view(name_));
-    keepIfDirectory(s_, fs_, ranker_, c, before, kind, resolver, listed);
+    keepIfDirectory(s_, fs_, ranker, c, before, kind, resolver, listed);
   }
 
- private:
   SearchState& s_;
   const FileSystem& fs_;
   const SpanPattern& pattern_;
@@ -62,19 +91,23 @@ class SpanLevelBuilder final : public ListingSink {
   std::string_view parentPath_;
   char separator_;
   bool keepsNameCase_;
+  HiddenEntries hidden_;
   LevelRanker ranker_;
+  LevelRanker hiddenRanker_;
   std::string name_;  // lower-cased; its memory is reused from name to name
+  std::size_t kept_ = 0;
 };
 
 // The level-by-level search of the drive in use, from the start candidate.
 class SpanSearch {
  public:
   SpanSearch(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-             const SpanPattern& pattern, EnteredDirectories& entered)
+             const SpanPattern& pattern, EnteredDirectories& entered, ResultSink* hiddenResults)
       : s_(s),
         fs_(fs),
         console_(console),
         results_(results),
+        hiddenResults_(hiddenResults),
         pattern_(pattern),
         entered_(entered) {}
 
@@ -84,6 +117,12 @@ class SpanSearch {
     if (start.size() == 1 && start[0] == fs_.traits().separator) start = {};
     SpanNode* depth = newNode(nullptr, start, pattern_.start());
     listings_ = s_.candidates.mark();  // behind the start candidate, which a result may follow
+    return walkFrom(depth);
+  }
+
+ private:
+  // Walks depth by depth from the directories `depth`, of one depth.
+  WalkEnd walkFrom(SpanNode* depth) {
     while (depth != nullptr) {
       SpanNode* nextDepth = nullptr;
       SpanNode** tail = &nextDepth;
@@ -95,47 +134,68 @@ class SpanSearch {
     return WalkEnd::kExhausted;
   }
 
- private:
-  // Enters `node` (one step), lists it, hands each complete match among its subdirectories to
-  // the sink and appends those still open to the next depth at `tail`. kExhausted when the walk
-  // goes on.
+  // Enters `node`, lists it (a step, unless the run's record holds it), hands each complete match
+  // among its subdirectories to the sink and appends those still open to the next depth at
+  // `tail`. kExhausted when the walk goes on.
   WalkEnd expand(SpanNode& node, SpanNode**& tail) {
-    if (s_.stepsTaken == kStepBudget || runTimeSpent(s_) || nodeBytes_ > kMostSpanBytes) {
+    if (s_.stepsTaken >= kStepBudget || runTimeSpent(s_) || nodeBytes_ > kMostSpanBytes) {
       return WalkEnd::kBudgetSpent;
     }
     ++s_.stepsTaken;
     console_.progress(s_.driveLetter(), s_.stepsTaken);
     pathOf(node, path_);
-    bool entered = enter(node);
+    DirectoryIdentity identity;
+    bool known = false;
+    bool entered = enter(node, identity, known);
     s_.candidates.rewind(listings_);
     Candidate* head = nullptr;
-    SpanLevelBuilder builder(s_, fs_, pattern_, node.matched, path_, head);
+    Candidate* hiddenHead = nullptr;
+    HiddenEntries hidden = hiddenResults_ == nullptr ? HiddenEntries::kPassedOver
+                           : node.hidden             ? HiddenEntries::kAlike
+                                                     : HiddenEntries::kApart;
+    SpanLevelBuilder builder(s_, fs_, pattern_, node.matched, path_, hidden, head, hiddenHead);
     s_.stalledLinks.clear();
-    Listing listing = entered ? fs_.listCurrent(builder) : Listing::kUnreadable;
-    if (runTimeSpent(s_)) return WalkEnd::kBudgetSpent;
+    Listing listing = Listing::kUnreadable;
+    if (entered) listing = s_.listed.list(fs_, builder, known ? &identity : nullptr);
+    if (entered && s_.listed.lastReplayed()) --s_.stepsTaken;  // listed before in the run
+    if (runTimeSpent(s_) || builder.full) return WalkEnd::kBudgetSpent;
     noteFaults(s_, fs_, console_, path_, listing);
-    if (endsAsStall(listing)) head = nullptr;  // as if it could not be entered
+    if (endsAsStall(listing)) head = hiddenHead = nullptr;  // as if it could not be entered
     for (const Candidate* c = head; c != nullptr; c = c->next) {
-      std::string_view name = c->path().substr(path_.size() + 1);
-      name_.assign(name);
-      std::transform(name_.begin(), name_.end(), name_.begin(), foldCase);
-      std::int32_t position = 0;
-      Matched matched = pattern_.next(node.matched, name_, position);
-      if (pattern_.complete(matched)) {
-        ++s_.resultsFound;
-        if (!results_.take({*c, s_.driveLetter()})) return WalkEnd::kTaken;
-      }
-      if (pattern_.open(matched)) {
-        *tail = newNode(&node, name, matched);
-        tail = &(*tail)->next;
-      }
+      if (!admit(node, *c, node.hidden, tail)) return WalkEnd::kTaken;
+    }
+    for (const Candidate* c = hiddenHead; c != nullptr; c = c->next) {
+      if (!admit(node, *c, true, tail)) return WalkEnd::kTaken;
     }
     return WalkEnd::kExhausted;
   }
 
-  // Makes the node's directory current. A directory entered before, whatever path led to it
-  // (a link back up the tree, a second link to it), is entered (a step) but not listed again.
-  bool enter(SpanNode& node) {
+  // Hands the subdirectory `c` of `node` to the sink when it matches (the sink of hidden ones when
+  // `hidden`), and appends it at `tail` when a deeper directory may. False when the sink ends the
+  // walk.
+  bool admit(SpanNode& node, const Candidate& c, bool hidden, SpanNode**& tail) {
+    ResultSink& results = hidden ? *hiddenResults_ : results_;
+    std::string_view name = c.path().substr(path_.size() + 1);
+    name_.assign(name);
+    std::transform(name_.begin(), name_.end(), name_.begin(), foldCase);
+    std::int32_t position = 0;
+    Matched matched = pattern_.next(node.matched, name_, position);
+    if (pattern_.complete(matched)) {
+      ++s_.resultsFound;
+      if (!results.take({c, s_.driveLetter()})) return false;
+    }
+    if (pattern_.open(matched)) {
+      *tail = newNode(&node, name, matched);
+      (*tail)->hidden = hidden;
+      tail = &(*tail)->next;
+    }
+    return true;
+  }
+
+  // Makes the node's directory current, with its identity when the system tells it. A directory
+  // entered before, whatever path led to it (a link back up the tree, a second link to it), is
+  // entered (a step) but not listed again.
+  bool enter(SpanNode& node, DirectoryIdentity& identity, bool& known) {
     bool entered;
     if (node.parent == nullptr) {
       bool excluded = isExcludedPath(s_.excluded, fs_, path_);
@@ -144,8 +204,8 @@ class SpanSearch {
       entered = fs_.changeDir(path_.c_str());
     }
     if (!entered) return false;
-    DirectoryIdentity identity;
-    return !fs_.currentIdentity(identity) || entered_.insert(identity).second;
+    known = fs_.currentIdentity(identity);
+    return !known || entered_.insert(identity).second;
   }
 
   // The full path of `node`, as changeDir takes it.
@@ -176,6 +236,7 @@ class SpanSearch {
   FileSystem& fs_;
   Console& console_;
   ResultSink& results_;
+  ResultSink* hiddenResults_;
   const SpanPattern& pattern_;
   EnteredDirectories& entered_;
   Arena nodes_;  // the directories of this drive that the search holds
@@ -225,13 +286,10 @@ Matched SpanPattern::next(Matched before, std::string_view name, std::int32_t& p
   return closure(after);
 }
 
-std::size_t IdentityHash::operator()(const DirectoryIdentity& id) const noexcept {
-  return std::hash<std::uint64_t>{}(id.file * 0x9E3779B97F4A7C15ull ^ id.volume);
-}
-
 WalkEnd walkSpanning(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-                     const SpanPattern& pattern, EnteredDirectories& entered) {
-  SpanSearch search(s, fs, console, results, pattern, entered);
+                     const SpanPattern& pattern, EnteredDirectories& entered,
+                     ResultSink* hiddenResults) {
+  SpanSearch search(s, fs, console, results, pattern, entered, hiddenResults);
   return search.searchDrive();
 }
 

@@ -73,10 +73,6 @@ class SpanPattern {
   Matched spanning_ = 0;  // bit p: abbreviation p is "**"
 };
 
-struct IdentityHash {
-  std::size_t operator()(const DirectoryIdentity& id) const noexcept;
-};
-
 // The directories a search has listed, by identity: each is listed once, whatever paths lead
 // to it.
 using EnteredDirectories = std::unordered_set<DirectoryIdentity, IdentityHash>;
@@ -88,11 +84,15 @@ enum class WalkEnd {
   kBudgetSpent,  // the step budget, the run's time or the memory for the walk; nothing shown
 };
 
-// Walks the drive in use from its start candidate, shallowest first, and hands every complete
-// match to `results` until it declines more. A directory in `entered` is not listed, and each one
-// listed is added. Every directory entered is a step of the budget.
+// Walks the drive in use from the start candidate of the search's start level, shallowest first,
+// and hands every complete match to `results` until it declines more. A directory in `entered` is
+// not listed, and each one listed is added; every directory listed (not read from the run's
+// record of listings) is a step of the budget. With `hiddenResults`, hidden directories are walked
+// too, each at its depth, and what matches in them or below them goes to `hiddenResults`; without
+// it, hidden entries are passed over.
 WalkEnd walkSpanning(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
-                     const SpanPattern& pattern, EnteredDirectories& entered);
+                     const SpanPattern& pattern, EnteredDirectories& entered,
+                     ResultSink* hiddenResults = nullptr);
 
 // Runs the search from the start level on each drive of the query in turn; returns the exit code
 // as searchStep does. Every directory entered is a step of the budget.

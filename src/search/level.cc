@@ -45,13 +45,60 @@ class LevelBuilder final : public ListingSink {
       parent_->pathLength = 0;
       parent_->pathBytes()[0] = '\0';
     }
+    std::uint32_t pathLength = static_cast<std::uint32_t>(parent_->pathLength + 1 + listed.size());
+    // A cut list holds the first of the ranked order: a newcomer behind all of it would be
+    // behind what was cut off.
+    if (cut && ranker_.goesLast(position, pathLength)) return;
     Arena::Mark before = s_.candidates.mark();
     Candidate* c = newCandidate(s_, position, parent_->path(), separator_,
                                 keepsNameCase_ ? listed : std::string_view(entry_.name));
     keepIfDirectory(s_, fs_, ranker_, c, before, kind, resolver, listed);
+    if (s_.candidates.mark().used != before.used || s_.candidates.mark().block != before.block) {
+      kept_ += sizeof(Candidate) + c->pathLength + 1;
+      if (kept_ > kMostLevelBytes) keepTheBest();
+    }
   }
+  // Hidden entries are listed for the walk that may follow, which the record of listings keeps;
+  // no level takes them.
+  void hiddenEntry(std::string_view, EntryKind, EntryResolver&) override {}
+
+  bool cut = false;  // the list was cut to its best part
 
  private:
+  // Cuts the list to its first members, up to half the bound, and moves them to the start of the
+  // level's memory, so that the level never takes more than the bound.
+  void keepTheBest() {
+    std::string kept;
+    std::size_t count = 0;
+    for (const Candidate* c = head_; c != nullptr; c = c->next) {
+      std::size_t size = sizeof(Candidate) + c->pathLength + 1;
+      if (count > 0 && kept.size() + size > kMostLevelBytes / 2) break;
+      kept.append(reinterpret_cast<const char*>(&c->position), sizeof c->position);
+      kept.append(reinterpret_cast<const char*>(&c->pathLength), sizeof c->pathLength);
+      kept.append(c->path());
+      ++count;
+    }
+    s_.candidates.rewind(s_.slot(s_.level).mark);
+    Candidate** link = &head_;
+    kept_ = 0;
+    for (std::size_t at = 0; at < kept.size();) {
+      std::int32_t position;
+      std::uint32_t length;
+      std::memcpy(&position, kept.data() + at, sizeof position);
+      std::memcpy(&length, kept.data() + at + sizeof position, sizeof length);
+      at += sizeof position + sizeof length;
+      Candidate* c =
+          newCandidate(s_, position, std::string_view(kept.data() + at, length), '\0', "");
+      at += length;
+      *link = c;
+      link = &c->next;
+      kept_ += sizeof(Candidate) + length + 1;
+    }
+    *link = nullptr;
+    ranker_.rebuild();
+    cut = true;
+  }
+
   SearchState& s_;
   const FileSystem& fs_;
   const std::string& abbrev_;
@@ -62,6 +109,7 @@ class LevelBuilder final : public ListingSink {
   Candidate*& head_;
   LevelRanker ranker_;
   NameEntry entry_;
+  std::size_t kept_ = 0;  // bytes of the list
 };
 
 }  // namespace
@@ -111,6 +159,25 @@ void LevelRanker::insert(Candidate* c) {
   }
 }
 
+bool LevelRanker::goesLast(std::int32_t position, std::uint32_t pathLength) const {
+  if (head_ == nullptr || position < head_->position) return false;
+  std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(position)} << 32) | pathLength;
+  return runs_.empty() || key >= runs_.rbegin()->first;
+}
+
+void LevelRanker::rebuild() {
+  runs_.clear();
+  if (head_ == nullptr) return;
+  for (Candidate* c = head_->next; c != nullptr; c = c->next) {
+    std::uint64_t key = rankKey(c);
+    if (runs_.empty() || key > runs_.rbegin()->first) {
+      runs_.emplace_hint(runs_.end(), key, Run{c, c});
+    } else {
+      runs_.rbegin()->second.last = c;
+    }
+  }
+}
+
 void keepIfDirectory(SearchState& s, const FileSystem& fs, LevelRanker& ranker, Candidate* c,
                      Arena::Mark before, EntryKind kind, EntryResolver& resolver,
                      std::string_view listed) {
@@ -135,10 +202,12 @@ Listing buildLevel(SearchState& s, FileSystem& fs, bool entered) {
   slot.levelHead = nullptr;
   LevelBuilder builder(s, fs, slot.levelHead);
   s.stalledLinks.clear();
-  Listing listing = entered ? fs.listCurrent(builder) : Listing::kUnreadable;
+  Listing listing = entered ? s.listed.list(fs, builder) : Listing::kUnreadable;
+  slot.cut = builder.cut;
   if (endsAsStall(listing)) {  // an empty level, as if it could not be entered
     s.candidates.rewind(slot.mark);
     slot.levelHead = nullptr;
+    slot.cut = false;
   }
   s.slot(s.level + 1).mark = s.candidates.mark();
   return listing;

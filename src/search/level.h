@@ -38,6 +38,12 @@ class LevelRanker {
   explicit LevelRanker(Candidate*& head) : head_(head) {}
   void insert(Candidate* c);
 
+  // Whether a newcomer of `position` and path length `pathLength` would go behind every member.
+  bool goesLast(std::int32_t position, std::uint32_t pathLength) const;
+
+  // Reads the runs anew from the list, after it was cut or moved from outside.
+  void rebuild();
+
  private:
   struct Run {
     Candidate* first;
@@ -54,6 +60,11 @@ class LevelRanker {
 void keepIfDirectory(SearchState& s, const FileSystem& fs, LevelRanker& ranker, Candidate* c,
                      Arena::Mark before, EntryKind kind, EntryResolver& resolver,
                      std::string_view listed);
+
+// The most bytes a level's list takes before it is cut to its best half: a level holds the first
+// of its ranked order, never more than this. A level that was cut (LevelSlot::cut) ends the
+// search as a spent budget does once the search has tried all it holds.
+inline constexpr std::size_t kMostLevelBytes = std::size_t{1} << 20;
 
 // Builds the list of `level` from the current directory, below the cursor of `level - 1`. A
 // candidate that could not be entered (`entered` false) has an empty level.

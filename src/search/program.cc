@@ -12,6 +12,7 @@
 #include "search/progress_line.h"
 #include "search/result_command.h"
 #include "search/screen_words.h"
+#include "search/search_driver.h"
 #include "search/search_state.h"
 
 namespace dirhop {
@@ -92,6 +93,7 @@ int search(const EnvironmentLookup& env, const Settings& settings,
            const std::vector<std::string>& argv, FileSystem& fs, const Clock& clock,
            Console& console, SearchState& state) {
   state.everyMatch = settings.everyMatch;
+  state.mostMatches = settings.mostMatches;
   state.spanLevels = settings.spanLevels;
   state.anyDepth = settings.anyDepth;
   state.hiddenLast = settings.hiddenLast;
@@ -99,7 +101,7 @@ int search(const EnvironmentLookup& env, const Settings& settings,
   state.clock = &clock;
   state.runMs = settings.runMs;
   if (settings.interactive) setUpForAPerson(env, settings, fs, state);
-  ResultWriter writer(settings.form, fs, console);
+  ResultWriter writer(settings.form, fs, console, settings.everyMatch ? settings.mostMatches : 0);
   std::optional<JumpMemory> memory;
   if (settings.memory && state.memoryFile != nullptr) {
     memory.emplace(*state.memoryFile, settings.anyDepth);
@@ -109,7 +111,8 @@ int search(const EnvironmentLookup& env, const Settings& settings,
   int code = runCommandLine(state, argv, fs, console, remembering);
   state.memory = nullptr;
   if (!console.flushOutput() || !writer.written()) {
-    console.screen(msg::kOutputFailed);
+    // A reader that took nothing until the run's end: the run ends as at its limit.
+    console.screen(runTimeSpent(state) ? msg::kBudgetExhausted : msg::kOutputFailed);
     return 1;
   }
   // A chooser's or a completion's list is no visit: the shell remembers what the user takes.
@@ -157,6 +160,7 @@ int runProgram(const EnvironmentLookup& env, const std::vector<std::string>& arg
   LineTrackingConsole tracked(progressLine ? *progressLine : console);
   int code = 1;
   if (settled) {
+    console.endOutputAt(clock, settings.runMs);
     tracked.quiet = settings.quiet;
     code = search(env, settings, argv, fileSystem(platform), clock, tracked, state);
   } else {

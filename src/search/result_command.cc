@@ -75,7 +75,7 @@ bool ResultWriter::take(const SearchResult& result) {
       full += '\0';
       console_.out(full);
       written_ = console_.flushOutput();
-      return written_;
+      return written_ && (most_ == 0 || static_cast<long>(listed_.size()) < most_);
     }
   }
   return false;

@@ -37,11 +37,11 @@ inline constexpr char kInterpreterSpecial[] = " &|<>^(),;=%!";
 std::string quoteForCommandInterpreter(std::string_view path);
 
 // Writes each result to standard output in one form. Asks for more results only in the list
-// form; a list is written out result by result, as it grows.
+// form, until it holds `most` (0: no limit); a list is written out result by result, as it grows.
 class ResultWriter final : public ResultSink {
  public:
-  ResultWriter(OutputForm form, const FileSystem& fs, Console& console)
-      : form_(form), fs_(fs), console_(console) {}
+  ResultWriter(OutputForm form, const FileSystem& fs, Console& console, long most = 0)
+      : form_(form), fs_(fs), console_(console), most_(most) {}
 
   bool take(const SearchResult& result) override;
 
@@ -52,6 +52,7 @@ class ResultWriter final : public ResultSink {
   OutputForm form_;
   const FileSystem& fs_;
   Console& console_;
+  long most_;
   std::unordered_set<std::string> listed_;  // drives may overlap: each path is listed once
   bool written_ = true;
 };

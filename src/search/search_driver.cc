@@ -1,11 +1,13 @@
 #include "search/search_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/limits.h"
 #include "search/drive_list.h"
 #include "search/level.h"
 #include "search/messages.h"
@@ -16,7 +18,10 @@ namespace dirhop {
 int endCode(const SearchState& s) { return s.resultsFound > 0 ? 0 : 1; }
 
 bool runTimeSpent(const SearchState& s) {
-  return s.runMs > 0 && s.clock != nullptr && s.clock->elapsedMs() >= s.runMs;
+  if (s.clock == nullptr) return false;
+  Limits limits;
+  limits.runMs = s.runMs;
+  return limits.runSpent(std::chrono::milliseconds(s.clock->elapsedMs()));
 }
 
 int fail(SearchState& s, Console& console, const char* message) {
@@ -70,15 +75,27 @@ void noteFaults(SearchState& s, const FileSystem& fs, Console& console, std::str
 
 namespace {
 
-// After an empty level: the deepest level from level - 1 up to the start level whose tried
-// candidate has a successor moves to it. False when the start level is exhausted.
-bool backtrack(SearchState& s) {
+// How a backtrack ended.
+enum class Back {
+  kMoved,      // to the next candidate of a level
+  kExhausted,  // every level is exhausted
+  kCut,        // a level that was exhausted held only the first of its ranked order
+};
+
+// After an empty level, or a last level handed over: the deepest level from level - 1 up to the
+// start level whose tried candidate has a successor moves to it. A level passed over that was cut
+// ends the search as a spent budget does: the rest of it was never tried.
+Back backtrack(SearchState& s) {
+  if (s.slot(s.level).cut) return Back::kCut;
   --s.level;
-  while (s.level > s.startLevel && s.slot(s.level).levelCursor->next == nullptr) --s.level;
+  while (s.level > s.startLevel && s.slot(s.level).levelCursor->next == nullptr) {
+    if (s.slot(s.level).cut) return Back::kCut;
+    --s.level;
+  }
   LevelSlot& slot = s.slot(s.level);
-  if (slot.levelCursor->next == nullptr) return false;
+  if (slot.levelCursor->next == nullptr) return slot.cut ? Back::kCut : Back::kExhausted;
   slot.levelCursor = slot.levelCursor->next;
-  return true;
+  return Back::kMoved;
 }
 
 // Hands the last level's list to the sink: its head, or every member in ranked order when every
@@ -112,7 +129,8 @@ void hintNextLevel(SearchState& s, FileSystem& fs) {
 
 int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& results) {
   for (;;) {
-    if (s.stepsTaken == kStepBudget || runTimeSpent(s)) return miss(s, console, msg::kBudgetExhausted);
+    if (s.stepsTaken == kStepBudget || runTimeSpent(s))
+      return miss(s, console, msg::kBudgetExhausted);
     ++s.stepsTaken;
     console.progress(s.driveLetter(), s.stepsTaken);
 
@@ -124,6 +142,8 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
                                                            : fs.changeDir(entering->pathBytes()));
     ++s.level;
     Listing listing = buildLevel(s, fs, entered);
+    // A directory listed before in the run costs no step again.
+    if (entered && s.listed.lastReplayed()) --s.stepsTaken;
     // A listing cut by the run's limit is no answer: the run ends as when the budget is spent.
     if (runTimeSpent(s)) return miss(s, console, msg::kBudgetExhausted);
     noteFaults(s, fs, console, entering->path(), listing);
@@ -137,7 +157,9 @@ int searchStep(SearchState& s, FileSystem& fs, Console& console, ResultSink& res
       }
       if (handOver(s, results)) return 0;
     }
-    if (backtrack(s)) continue;
+    Back back = backtrack(s);
+    if (back == Back::kMoved) continue;
+    if (back == Back::kCut) return miss(s, console, msg::kBudgetExhausted);
     if (anotherDriveFollows(s)) {
       if (!switchDrive(s, fs, console)) return endCode(s);
       continue;

@@ -8,6 +8,7 @@ void clearLevels(SearchState& s) {
   for (LevelSlot& slot : s.levels) {
     slot.levelHead = nullptr;
     slot.levelCursor = nullptr;
+    slot.cut = false;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "search/arena.h"
+#include "search/listing_record.h"
 #include "search/screen_words.h"
 
 namespace dirhop {
@@ -62,6 +63,7 @@ struct LevelSlot {
   Candidate* levelHead = nullptr;
   Candidate* levelCursor = nullptr;
   Arena::Mark mark;
+  bool cut = false;  // the list holds the first of the level's ranked order only
 };
 
 struct SearchState {
@@ -75,11 +77,12 @@ struct SearchState {
   std::vector<LevelSlot> levels;  // levels[L] for L from 0 to lastLevel()
   bool rootEntered = false;       // whether the change to the drive's root succeeded
   bool everyMatch = false;        // every candidate of the last level is a result, not its head
+  long mostMatches = 0;           // with everyMatch: the list ends once it holds this many (0 none)
   bool spanLevels = false;        // an abbreviation "**" stands for any number of levels
-  // After a miss, the words in order at any depth; then once more with hidden directories.
+  // After a miss, the words in order at any depth, hidden directories in the walk too.
   bool anyDepth = false;
   bool hiddenLast = false;
-  Exclusions excluded;            // never candidates, never entered
+  Exclusions excluded;  // never candidates, never entered
   // Links of the last listing that did not answer, with what the resolver said of them.
   std::vector<std::pair<std::string, EntryKind>> stalledLinks;
   std::vector<std::string_view> nextDirs;  // handed to the read-ahead; its memory is reused
@@ -92,8 +95,11 @@ struct SearchState {
   std::string drivesPassedOver;  // drive letters left out of the drive list without a word
   // Drive letters left out of the drive list without a word when their drive is not present.
   std::string drivesPassedOverWhenAbsent;
+  // Directories listed in the run, by every pass and drive: the step budget counts them.
   long stepsTaken = 0;
   long resultsFound = 0;  // handed to the result sink
+  // The run's listings, kept when more than one pass may reach a directory (see ListingRecord).
+  ListingRecord listed;
   // A search that another may follow ends a miss without a word: the message is held here, and
   // shown once no search follows.
   bool holdMiss = false;

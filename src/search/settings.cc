@@ -152,6 +152,11 @@ bool readSettings(const EnvironmentLookup& env, OutputForm commandForm, Settings
   if (output < 0) return false;
   int matches = choose(env, "DIRHOP_MATCHES", {"first", "all"}, "first or all", message);
   if (matches < 0) return false;
+  if (!readNumber(env, "DIRHOP_MOST_MATCHES", kMostMatchesSetting,
+                  "a whole number of matches from 0 (no limit) to 1000000", settings.mostMatches,
+                  message)) {
+    return false;
+  }
   int endLine = choose(env, "DIRHOP_END_LINE", {"0", "1"}, "0 or 1", message);
   if (endLine < 0) return false;
   if (!readExclusions(env, settings.excluded, message)) return false;

@@ -27,18 +27,25 @@ struct Settings {
   long progressDelayMs = 300;  // DIRHOP_PROGRESS_DELAY_MS (milliseconds), for tests
   bool spanLevels = false;     // DIRHOP_GLOBSTAR (0, 1): "**" spans levels
   // Where the words find nothing level by level: DIRHOP_ANY_DEPTH (0, 1) tries them in order at
-  // any depth, then DIRHOP_HIDDEN (0, 1) once more with hidden directories. Both are on by
-  // default in an interactive run, off otherwise.
+  // any depth, and DIRHOP_HIDDEN (0, 1) walks hidden directories too, what lies in them ranked
+  // last (either one makes the walk). Both are on by default in an interactive run, off
+  // otherwise.
   bool anyDepth = false;
   bool hiddenLast = false;
   // DIRHOP_MEMORY (0, 1): the memory of visits ranks the matches, and the answer is remembered.
   bool memory = false;
+  // DIRHOP_MOST_MATCHES (a whole number, 0 none): every match lists at most this many, and the
+  // search ends once it holds them.
+  long mostMatches = 0;
 };
 
 // What no one jumps into, left out of an interactive run unless DIRHOP_SKIP_USUAL=0: the system's
 // own trees and the folders of tools. DIRHOP_SKIP adds to it.
 inline constexpr const char* kUsualSkippedPaths[] = {"/proc", "/sys", "/dev"};
 inline constexpr const char* kUsualSkippedNames[] = {".git", ".hg", ".svn", ".cache", "__pycache__"};
+
+// The most matches DIRHOP_MOST_MATCHES takes.
+inline constexpr long kMostMatchesSetting = 1'000'000;
 
 // The most read-ahead workers a setting takes.
 inline constexpr int kMostReadAhead = 64;

@@ -141,3 +141,16 @@ two_candidates() {
   run_cmd script -qec "$cmd >&-; echo \" exit \$?\"" /dev/null
   [[ "$out" == *"searching T:$OUTPUT_FAILED exit 1"* ]] || { printf 'out %q\n' "$out"; return 1; }
 }
+
+@test "standard output that nobody reads ends the run at its limit" {
+  # 800 matches of over 200 bytes each: more than a pipe holds. The fifo is held open for reading
+  # by the writer itself, and never read.
+  mkdir $(for i in $(seq 800); do printf 'd%04d%0200d ' "$i" 0; done)
+  mkfifo "$T/unread"
+  start=$(date +%s%N)
+  run_cmd timeout 60 bash -c 'exec 3<>"$0" && exec "$@" >&3' "$T/unread" \
+    env DIRHOP_MATCHES=all DIRHOP_RUN_TIMEOUT=1000 "$Z_SUBPRG" .d
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  expect 1 "" "Stack is limited. Be more concrete!"
+  [ "$elapsed" -lt 20000 ] || { echo "took $elapsed ms"; return 1; }
+}

@@ -46,7 +46,14 @@ FakeFileSystem::FakeFileSystem(bool posixTraits)
 }
 
 FakeFileSystem& FakeFileSystem::drive(char letter) {
-  roots_[letter];
+  roots_[letter].where = std::string{letter, ':', '\\'};
+  driveMap |= 1u << (letter - 'A');
+  return *this;
+}
+
+FakeFileSystem& FakeFileSystem::driveAt(char letter, std::string_view path) {
+  add(path, true);
+  driveRoots_[letter] = std::string(path);
   driveMap |= 1u << (letter - 'A');
   return *this;
 }
@@ -62,6 +69,7 @@ FakeFileSystem::Node& FakeFileSystem::add(std::string_view path, bool isDir) {
     if (it == node->children.end()) {
       node->children.push_back(std::make_unique<Node>());
       node->children.back()->name = parts[i];
+      node->children.back()->where = (i == 0 ? node->where : node->where + "\\") + parts[i];
       it = std::prev(node->children.end());
     }
     node = it->get();
@@ -129,6 +137,12 @@ std::vector<std::string> FakeFileSystem::calls(std::string_view kind) const {
 }
 
 FakeFileSystem::Node* FakeFileSystem::find(char letter, const std::vector<std::string>& parts) {
+  if (auto at = driveRoots_.find(letter); at != driveRoots_.end()) {
+    std::vector<std::string> full;
+    char rootDrive = splitDrive(at->second, full);
+    full.insert(full.end(), parts.begin(), parts.end());
+    return find(rootDrive, full);
+  }
   auto root = roots_.find(letter);
   if (root == roots_.end()) return nullptr;
   Node* node = &root->second;
@@ -221,16 +235,33 @@ Listing FakeFileSystem::listCurrent(ListingSink& sink) {
   if (node == nullptr || node->failList) return Listing::kUnreadable;
   if (!wait(msPerListing) || !wait(node->isLink ? 0 : node->slowMs)) return Listing::kTimedOut;
   if (node->fault) return Listing::kFailed;
+  listedDirs.push_back(node->where);
   Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
   listing_ = true;
   for (const auto& child : node->children) {
     if (child->hidden && !hiddenListed) continue;
     EntryKind kind = child->isDir ? EntryKind::kDirectory : EntryKind::kOther;
-    sink.entry(child->name, child->isLink ? EntryKind::kUnknown : kind, resolver);
+    if (child->isLink) kind = EntryKind::kUnknown;
+    if (child->hidden) {
+      sink.hiddenEntry(child->name, kind, resolver);
+    } else {
+      sink.entry(child->name, kind, resolver);
+    }
   }
   listing_ = false;
   std::erase_if(node->children, [](const auto& child) { return child->vanishAfterListing; });
   return Listing::kListed;
+}
+
+EntryKind FakeFileSystem::resolveEntry(std::string_view name) {
+  refuseDuringListing("resolveEntry");
+  std::vector<std::string>& cwd = cwd_[drive_];
+  std::string shown;
+  for (const std::string& part : cwd) shown += "\\" + part;
+  Node* node = find(drive_, cwd);
+  if (node == nullptr) return EntryKind::kOther;
+  Resolver resolver(*this, *node, std::string(1, drive_) + ":" + shown);
+  return resolver.resolve(name);
 }
 
 bool FakeFileSystem::changeDir(const char* path) {
@@ -276,7 +307,8 @@ bool FakeFileSystem::currentIdentity(DirectoryIdentity& id) {
   refuseDuringListing("currentIdentity");
   const Node* node = find(drive_, cwd_[drive_]);
   if (node == nullptr) return false;
-  id = {static_cast<std::uint64_t>(drive_), reinterpret_cast<std::uintptr_t>(node)};
+  // The drive it lies on, whichever drive reached it.
+  id = {static_cast<std::uint64_t>(node->where[0]), reinterpret_cast<std::uintptr_t>(node)};
   return true;
 }
 

@@ -45,6 +45,9 @@ class FakeFileSystem final : public FileSystem {
   // current directory's identity is the target's.
   FakeFileSystem& linkTo(std::string_view path, std::string_view target);
   FakeFileSystem& drive(char letter);  // a present drive with an empty root
+  // A present drive whose root is the directory `path` ("C:\home\me") of another drive, as a
+  // drive of a POSIX system may lie inside another.
+  FakeFileSystem& driveAt(char letter, std::string_view path);
   FakeFileSystem& failListing(std::string_view path);
   // Listing the directory ends with a fault of the system (an I/O error).
   FakeFileSystem& faultListing(std::string_view path);
@@ -66,6 +69,9 @@ class FakeFileSystem final : public FileSystem {
   Limits limits;
   std::uint32_t driveMap = 0;    // bit 0 for A up to bit 25 for Z
   std::vector<std::string> log;  // "drive D", "cd \a\b", "root", "list C:\a\b", "pwd", "stat ..."
+  // Every directory listed, in order, by where it lies whatever path or drive reached it
+  // ("C:\a\b"; a link's target).
+  std::vector<std::string> listedDirs;
 
   // What the search said it would enter soon: each batch of paths, and what admits their
   // subdirectories.
@@ -82,6 +88,7 @@ class FakeFileSystem final : public FileSystem {
   const PlatformTraits& traits() const override;
   Listing listCurrent(ListingSink& sink) override;
   void listHidden(bool listed) override { hiddenListed = listed; }
+  EntryKind resolveEntry(std::string_view name) override;
   bool changeDir(const char* path) override;
   // As changeDir, logged "enter \a\b": gone when the directory above is there and it is not,
   // kept out when it fails to enter or is slower than the time limit.
@@ -107,6 +114,7 @@ class FakeFileSystem final : public FileSystem {
     bool fault = false;
     long slowMs = 0;
     std::string target;  // of a link made by linkTo
+    std::string where;   // "C:\\a\\b": its path on its own drive
     std::vector<std::unique_ptr<Node>> children;
   };
 
@@ -119,6 +127,7 @@ class FakeFileSystem final : public FileSystem {
 
   const PlatformTraits* traits_;
   std::map<char, Node> roots_;
+  std::map<char, std::string> driveRoots_;  // of the drives made by driveAt
   char drive_ = 'C';
   std::map<char, std::vector<std::string>> cwd_;  // current directory of each drive
   bool listing_ = false;                          // a listing is being delivered

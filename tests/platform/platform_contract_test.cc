@@ -154,6 +154,49 @@ TEST_P(PlatformContractTest, UnlistableDirectoryListsEmpty) {
   }));
 }
 
+// Listed with hidden entries, those come through hiddenEntry; a link of a listing is told after
+// it too, by its name in the current directory, as its resolver told it.
+TEST_P(PlatformContractTest, HiddenEntriesApartAndLinksToldAfterTheListing) {
+  class Apart final : public ListingSink {
+   public:
+    std::vector<std::string> names;
+    void entry(std::string_view name, EntryKind, EntryResolver&) override {
+      names.emplace_back(name);
+    }
+    void hiddenEntry(std::string_view name, EntryKind, EntryResolver&) override {
+      names.push_back(std::string(name) + " (hidden)");
+    }
+  };
+  FileSystem& fs = tree_->fs();
+  ASSERT_TRUE(fs.changeDir(tree_->path("").c_str()));
+  fs.listHidden(true);
+  Apart listing;
+  EXPECT_EQ(fs.listCurrent(listing), Listing::kListed);
+  fs.listHidden(false);
+  EXPECT_THAT(listing.names,
+              UnorderedElementsAre("f", "flnk", "lnk", "locked", "sub", ".hid (hidden)"));
+  EXPECT_EQ(fs.resolveEntry("lnk"), EntryKind::kDirectory);
+  EXPECT_EQ(fs.resolveEntry("flnk"), EntryKind::kOther);
+}
+
+// A directory of a local disk ends, however large: it is listed whole, past the cap that a
+// listing that may never end is cut at.
+TEST(PosixListingTest, ALocalDirectoryIsListedWholePastTheCap) {
+  char templ[] = "/tmp/dirhop-cap-XXXXXX";
+  std::string top = mkdtemp(templ);
+  for (int i = 0; i < 5; ++i) mkdir((top + "/d" + std::to_string(i)).c_str(), 0755);
+  PosixOptions options;
+  options.limits.listingCap = {2, 4};
+  options.limits.runMs = 60000;
+  auto fs = makePosixFileSystem(options);
+  ASSERT_TRUE(fs->changeDir(top.c_str()));
+  Entries listing;
+  EXPECT_EQ(fs->listCurrent(listing), Listing::kListed);
+  EXPECT_THAT(listing.names, UnorderedElementsAre("d0/", "d1/", "d2/", "d3/", "d4/"));
+  chdir("/");
+  std::system(("rm -rf '" + top + "'").c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, PlatformContractTest, ::testing::Values("InMemory", "Posix"),
                          [](const auto& info) { return info.param; });
 

@@ -143,6 +143,36 @@ TEST_P(AnyDepthTest, EveryMatchComesInRankOrder) {
                    "/projects/handlersold", "/src/myhandlers"}));
 }
 
+// A list that may hold only so many ends the search once it holds them: the first of the whole
+// list, level by level and at any depth, with fewer listings.
+TEST_P(AnyDepthTest, EveryMatchEndsOnceItHoldsWhatItShows) {
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    const char* most;
+    Paths expected;
+  };
+  const Row rows[] = {
+      {"level by level", {"c:", "*", "*"}, "2", paths({"/projects/handlersold", "/projects/acme"})},
+      {"at any depth", {"c:", "handlers"}, "2",
+       paths({"/projects/other/handlers", "/projects/acme/api/handlers"})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs = projects(posix());
+    auto whole = runProgram(fs, row.args, kPersonAll);
+    std::size_t allListings = fs.listedDirs.size();
+    fs.listedDirs.clear();
+    auto r = runProgram(fs, row.args, with(kPersonAll, {{"DIRHOP_MOST_MATCHES", row.most}}));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(listed(r.output), row.expected);
+    Paths first = listed(whole.output);
+    first.resize(row.expected.size());
+    EXPECT_EQ(first, row.expected);
+    EXPECT_LT(fs.listedDirs.size(), allListings);
+  }
+}
+
 // Without a person's run, a miss is a miss, as always: nothing more is tried.
 TEST_P(AnyDepthTest, OnlyInAPersonsRun) {
   FakeFileSystem fs = projects(posix());
@@ -192,9 +222,110 @@ TEST_P(AnyDepthTest, EachDirectoryIsListedOnce) {
     at = next;
   }
   for (const Env& env : {kPerson, with(kPerson, {{"DIRHOP_GLOBSTAR", "1"}})}) {
+    fs.log.clear();
     auto r = runProgram(fs, {"c:", "**", "zz"}, env);
     EXPECT_EQ(r.screen, missed(env));
-    EXPECT_LE(r.steps, 60);
+    // The root and its 25 levels, whether the search level by level or the walk lists them.
+    std::vector<std::string> listings = fs.calls("list");
+    EXPECT_EQ(listings.size(), 26u);
+    std::sort(listings.begin(), listings.end());
+    EXPECT_EQ(std::adjacent_find(listings.begin(), listings.end()), listings.end());
+    EXPECT_LE(r.steps, 80);
+  }
+}
+
+// Whatever pass, drive or path reaches a directory, a run lists it once: the search level by
+// level, the walk at any depth and its hidden directories, on drive H: that lies inside drive C:,
+// and through a link. A walk that would list more ends within the run's one budget, and says so.
+TEST_P(AnyDepthTest, AMissListsEachDirectoryOnceWithinOneBudget) {
+  auto listedOnce = [](const FakeFileSystem& fs) {
+    Paths listed = fs.listedDirs;
+    std::sort(listed.begin(), listed.end());
+    return std::adjacent_find(listed.begin(), listed.end()) == listed.end();
+  };
+  FakeFileSystem small(posix());
+  small.dir("C:\\home\\me\\projects\\acme\\api")
+      .hiddenDir("C:\\home\\me\\.config")
+      .dir("C:\\home\\me\\.config\\tool")
+      .dir("C:\\usr\\share\\doc")
+      .linkTo("C:\\home\\me\\again", "C:\\home\\me\\projects")
+      .driveAt('H', "C:\\home\\me");
+  // Level by level, "*" lists both roots and every directory below them; "me" lists the home
+  // directory a third time (C:\home\me) before the walk comes to it.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"h:", "c:", "zzqx"}, {"h:", "c:", "*", "zzqx"},
+        {"h:", "c:", "home", "me", "zzqx"}}) {
+    SCOPED_TRACE(args[2]);
+    small.listedDirs.clear();
+    auto r = runProgram(small, args, kPerson);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.screen, missed(kPerson));
+    EXPECT_TRUE(listedOnce(small));
+    // Every directory, the hidden ones too: C:\, home, me, projects, acme, api, .config, tool,
+    // usr, share, doc.
+    EXPECT_EQ(small.listedDirs.size(), 11u);
+  }
+
+  // 120 x 120 directories and more: more than one budget.
+  FakeFileSystem big(posix());
+  for (int i = 0; i < 120; ++i) {
+    for (int j = 0; j < 120; ++j) {
+      big.dir("C:\\d" + std::to_string(i) + "\\e" + std::to_string(j));
+    }
+  }
+  big.driveAt('H', "C:\\d7");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"h:", "c:", "zzqx"}, {"h:", "c:", "*", "*", "zzqx"}}) {
+    SCOPED_TRACE(args.size());
+    big.listedDirs.clear();
+    auto r = runProgram(big, args, kPerson);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.screen, msg::kBudgetExhausted);
+    EXPECT_EQ(r.steps, kStepBudget);
+    // A directory entered again through another drive is a step, not a listing.
+    EXPECT_LE(big.listedDirs.size(), static_cast<std::size_t>(kStepBudget));
+    EXPECT_TRUE(listedOnce(big));
+  }
+}
+
+// No drive named: the walk at any depth still runs, from the current drive, below the current
+// directory first.
+TEST_P(AnyDepthTest, NoDriveNamedWalksTheCurrentDrive) {
+  FakeFileSystem fs(posix());
+  fs.dir("C:\\other\\handlers").dir("C:\\work\\proj\\src\\deep\\handlers");
+  fs.current("C:\\work\\proj");
+  auto r = runProgram(fs, {"handlers"}, kPerson);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, (posix() ? "" : "C:") + path("/work/proj/src/deep/handlers/"));
+  fs.current("C:\\other");
+  r = runProgram(fs, {"deep", "handlers"}, kPersonAll);
+  EXPECT_EQ(listed(r.output), Paths{(posix() ? "" : "C:") + path("/work/proj/src/deep/handlers")});
+}
+
+// The hint after a miss speaks of levels skipped only when the words were walked at any depth.
+TEST_P(AnyDepthTest, TheHintSaysWhatTheRunDid) {
+  struct Row {
+    const char* comment;
+    std::vector<std::string> args;
+    Env env;
+    bool skipsLevels;
+  };
+  const Row rows[] = {
+      {"walked", {"c:", "zzqx"}, kPerson, true},
+      {"walked from the current drive", {"zzqx"}, kPerson, true},
+      {"more words than a walk takes", {"c:", "a", "b", "c", "d", "e", "f", "g", "zzqx"}, kPerson,
+       false},
+      {"only the walk with hidden directories", {"c:", "zzqx"},
+       with(kPerson, {{"DIRHOP_ANY_DEPTH", "0"}}), true},
+      {"no walk", {"c:", "zzqx"},
+       with(kPerson, {{"DIRHOP_ANY_DEPTH", "0"}, {"DIRHOP_HIDDEN", "0"}}), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.comment);
+    FakeFileSystem fs = projects(posix());
+    auto r = runProgram(fs, row.args, row.env);
+    EXPECT_EQ(r.screen, std::string(msg::kNotFound) + msg::kLineBreak +
+                            wordsForAPerson(fs.traits(), row.skipsLevels, false).howToAsk);
   }
 }
 

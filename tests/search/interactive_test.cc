@@ -288,7 +288,7 @@ TEST_P(InteractiveTest, APersonsWords) {
        "drive Q: not found. Edit z.cmd and y.cmd!\n\r",
        "drive Q: not found. Edit z.cmd and y.cmd!\n\r"},
       {"a miss: how to ask, never the setting already set",
-       {"zz"},
+       {"qq"},
        "Sorry, similar directory names not found.\n\r"
        "dirhop: each word abbreviates a directory of the path, in order, and may skip levels "
        "(z ab gh: /abcdef/ghijklm or /x/abcdef/y/ghijklm); quote ** as '**' to span levels; "

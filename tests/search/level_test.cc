@@ -5,6 +5,9 @@
 
 #include <random>
 
+#include "search/messages.h"
+#include "search/program.h"
+
 #include "platform/fake_platform.h"
 #include "search/reference_ranking.h"
 
@@ -225,6 +228,142 @@ TEST(LevelRankerTest, EqualsTheLiteralWalkOnRandomSequences) {
       ASSERT_EQ(order(fastHead, fast.data()), order(literalHead, literal.data()))
           << "trial " << trial << " after " << i + 1 << " insertions";
     }
+  }
+}
+
+// The runs read anew from a list must rank every later newcomer as the runs kept all along do.
+TEST(LevelRankerTest, RebuiltRunsRankAsTheKeptOnes) {
+  std::mt19937 random(20261218);
+  for (int trial = 0; trial < 1000; ++trial) {
+    int count = 2 + static_cast<int>(random() % 60);
+    int rebuildAt = static_cast<int>(random() % static_cast<unsigned>(count));
+    std::vector<Candidate> kept(static_cast<std::size_t>(count));
+    for (Candidate& c : kept) {
+      c.position = static_cast<std::int32_t>(random() % 4);
+      c.pathLength = 1 + static_cast<std::uint32_t>(random() % 5);
+    }
+    std::vector<Candidate> rebuilt = kept;
+    Candidate* keptHead = nullptr;
+    Candidate* rebuiltHead = nullptr;
+    LevelRanker keptRanker(keptHead);
+    LevelRanker rebuiltRanker(rebuiltHead);
+    for (int i = 0; i < count; ++i) {
+      if (i == rebuildAt) rebuiltRanker.rebuild();
+      keptRanker.insert(&kept[static_cast<std::size_t>(i)]);
+      rebuiltRanker.insert(&rebuilt[static_cast<std::size_t>(i)]);
+    }
+    ASSERT_EQ(order(rebuiltHead, rebuilt.data()), order(keptHead, kept.data())) << trial;
+  }
+}
+
+// A file system of one directory, the root, that lists `names`; every subdirectory can be entered
+// and lists nothing.
+class GeneratedListing final : public FileSystem {
+ public:
+  explicit GeneratedListing(std::vector<std::string> names) : names_(std::move(names)) {}
+  const PlatformTraits& traits() const override { return traits_; }
+  Listing listCurrent(ListingSink& sink) override {
+    if (!atRoot_) return Listing::kListed;
+    for (const std::string& name : names_) sink.entry(name, EntryKind::kDirectory, resolver_);
+    return Listing::kListed;
+  }
+  bool changeDir(const char*) override {
+    atRoot_ = false;
+    return true;
+  }
+  bool changeToRoot() override {
+    atRoot_ = true;
+    return true;
+  }
+  bool currentDir(std::string& text) override {
+    text.clear();
+    return true;
+  }
+  bool selectDrive(char) override { return false; }
+  std::string resultPath(std::string_view path) const override { return std::string(path); }
+  std::string fullPath(std::string_view path) const override {
+    return path.empty() ? "/" : std::string(path);
+  }
+
+ private:
+  struct NoLinks final : EntryResolver {
+    EntryKind resolve(std::string_view) override { return EntryKind::kOther; }
+  };
+  PlatformTraits traits_{'/', true, false};
+  std::vector<std::string> names_;
+  NoLinks resolver_;
+  bool atRoot_ = true;
+};
+
+// `count` names of 200 to 245 bytes, "ab" at any place in them, in an order of their own.
+std::vector<std::string> longNames(int count) {
+  std::mt19937 random(20261218);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    std::string name = "n" + std::to_string(i) + "-";
+    name.resize(200 + random() % 46, 'x');
+    name.replace(random() % (name.size() - 2), 2, "ab");
+    names.push_back(name);
+  }
+  return names;
+}
+
+// A level of names far beyond its bound holds the first of its ranked order, no more than the
+// bound, and says it was cut; one within it holds everything.
+TEST(LevelBoundTest, ALevelHoldsTheBestOfItsOrderWithinItsBound) {
+  for (int count : {20000, 2000}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> names = longNames(count);
+    // The whole order, as the ranking gives it without a bound.
+    std::vector<Candidate*> all;
+    SearchState whole;
+    whole.query.abbrevs = {"ab"};
+    Candidate* wholeHead = nullptr;
+    LevelRanker ranker(wholeHead);
+    for (const std::string& name : names) {
+      Candidate* c = newCandidate(whole, matchPosition("ab", name), "", '/', name);
+      ranker.insert(c);
+    }
+    std::vector<std::string> expected;
+    for (const Candidate* c = wholeHead; c != nullptr; c = c->next)
+      expected.emplace_back(c->path());
+
+    GeneratedListing fs(names);
+    SearchState s;
+    testing::prepareLevel(s, {"ab", "next"});
+    buildLevel(s, fs, true);
+    std::vector<std::string> kept;
+    std::size_t bytes = 0;
+    for (const Candidate* c = s.slot(1).levelHead; c != nullptr; c = c->next) {
+      kept.emplace_back(c->path());
+      bytes += sizeof(Candidate) + c->pathLength + 1;
+    }
+    EXPECT_LE(bytes, kMostLevelBytes);
+    EXPECT_EQ(s.slot(1).cut, count == 20000);
+    ASSERT_LE(kept.size(), expected.size());
+    EXPECT_GT(kept.size(), count == 20000 ? 1000u : expected.size() - 1);
+    expected.resize(kept.size());
+    EXPECT_EQ(kept, expected);
+  }
+}
+
+// A search that has tried all that a cut level holds ends as a spent budget does: the rest was
+// never tried. One whose level was whole has tried everything.
+TEST(LevelBoundTest, ACutLevelEndsTheSearchAsASpentBudget) {
+  for (auto [count, message] : {std::pair{5000, msg::kBudgetExhausted}, {2000, msg::kNotFound}}) {
+    SCOPED_TRACE(count);
+    GeneratedListing fs(longNames(count));
+    testing::FakeConsole console;
+    testing::FakeClock clock;
+    SearchState state;
+    auto fileSystem = [&fs](const PlatformSettings&) -> FileSystem& { return fs; };
+    int code =
+        runProgram([](const char*) -> const char* { return nullptr; }, {"z_subprg", "*", "zz"},
+                   fileSystem, clock, console, OutputForm::kPath, state);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(console.screenText, message);
+    // The root and the level at most: no budget ended it.
+    EXPECT_LE(state.stepsTaken, count + 1);
   }
 }
 

@@ -73,6 +73,10 @@ TEST_P(SettingsTest, ValuesAreCheckedBeforeAnySearch) {
       {"read-ahead off",
        {{"DIRHOP_READ_AHEAD", "0"}},
        ""},
+      {"a list of at most a million",
+       {{"DIRHOP_MOST_MATCHES", "1000001"}},
+       "dirhop: DIRHOP_MOST_MATCHES='1000001' is not a valid setting; use a whole number of "
+       "matches from 0 (no limit) to 1000000."},
       {"the most read-ahead workers", {{"DIRHOP_READ_AHEAD", "64"}}, ""},
       {"too many read-ahead workers",
        {{"DIRHOP_READ_AHEAD", "65"}},

@@ -3,15 +3,19 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/posix/platform.h"
 #include "platform/posix/text_file.h"
 
@@ -81,9 +85,15 @@ class PosixConsole final : public Console {
   void out(std::string_view text) override { pending_ += text; }
 
   bool flushOutput() override {
-    bool written = writeAll(STDOUT_FILENO, pending_);
+    bool written = endClock_ != nullptr && endMs_ > 0 ? writeInTime(STDOUT_FILENO, pending_)
+                                                      : writeAll(STDOUT_FILENO, pending_);
     pending_.clear();
     return written;
+  }
+
+  void endOutputAt(const Clock& clock, long runMs) override {
+    endClock_ = &clock;
+    endMs_ = runMs;
   }
 
   bool outputIsTerminal() override { return isatty(STDOUT_FILENO) == 1; }
@@ -121,8 +131,41 @@ class PosixConsole final : public Console {
     return screenFd_;
   }
 
+  // Writes `text` to `fd` while the run lasts: a reader that takes nothing cannot hold the run
+  // past its end. Each write waits for room first; a descriptor of its own (a pipe, a socket) is
+  // made non-blocking meanwhile, so that a write takes what fits. A terminal is the shell's too,
+  // and keeps its mode: there a write is at most what a pipe takes at once.
+  bool writeInTime(int fd, std::string_view text) {
+    int flags = fcntl(fd, F_GETFL);
+    bool unblocked = flags >= 0 && (flags & O_NONBLOCK) == 0 && isatty(fd) != 1 &&
+                     fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    bool written = true;
+    while (!text.empty()) {
+      long left = std::max(0L, endMs_ - endClock_->elapsedMs());
+      pollfd ready{fd, POLLOUT, 0};
+      int answer = poll(&ready, 1, static_cast<int>(std::min(left, long{INT_MAX})));
+      if (answer < 0 && errno == EINTR) continue;
+      if (answer <= 0) {  // no room before the end
+        written = false;
+        break;
+      }
+      std::size_t most = unblocked ? text.size() : std::min(text.size(), std::size_t{PIPE_BUF});
+      ssize_t n = write(fd, text.data(), most);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+      if (n <= 0) {
+        written = false;
+        break;
+      }
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (unblocked) fcntl(fd, F_SETFL, flags);
+    return written;
+  }
+
   int screenFd_ = -1;
   std::string pending_;
+  const Clock* endClock_ = nullptr;
+  long endMs_ = 0;
 };
 
 }  // namespace

@@ -170,8 +170,16 @@ class PosixFileSystem final : public FileSystem {
     if (inHelper_) return listInHelper(sink);
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return fromError(errno);
-    // Mounts that may stall right below this directory, whatever path led here.
-    if (watching()) notePlacesBelow(current_);
+    // Mounts that may stall right below this directory, whatever path led here; and whether this
+    // one lies on such a mount, listed directly because no limit was asked for.
+    bool mayNeverEnd = false;
+    if (watching()) {
+      std::string physical;
+      if (readPhysicalDir(physical)) {
+        notePlacesBelow(current_, physical);
+        mayNeverEnd = remoteMountAt(physical) != nullptr;
+      }
+    }
     LocalResolver resolver(*this, fd);
     std::size_t listed = 0;
     std::size_t nameBytes = 0;
@@ -180,12 +188,20 @@ class PosixFileSystem final : public FileSystem {
       ++listed;
       std::string_view entry(name);
       nameBytes += entry.size();
-      sink.entry(entry, kindOf(type), resolver);
+      if (isHiddenName(name)) {
+        sink.hiddenEntry(entry, kindOf(type), resolver);
+      } else {
+        sink.entry(entry, kindOf(type), resolver);
+      }
     };
-    // Cut at the run's limit, and at a size no directory reaches.
+    // Cut at the run's limit. A local directory ends, however large: it is listed whole, and
+    // what the search keeps of it is bounded there. Only one that may never end is cut at a size
+    // no directory reaches.
     const ListingCap& cap = limits_.listingCap;
-    auto capped = [&] { return listed >= cap.entries || nameBytes >= cap.bytes; };
-    auto goOn = [&] { return !capped() && !runTimeSpent(); };
+    auto capped = [&] { return mayNeverEnd && (listed >= cap.entries || nameBytes >= cap.bytes); };
+    auto goOn = [&] {
+      return !capped() && !limits_.runSpent(std::chrono::steady_clock::now() - runStart_);
+    };
     // The raw entries into a buffer kept from listing to listing. Not zeroed: the system writes
     // only the part a listing fills, and a page untouched costs nothing.
     if (!entries_) entries_.reset(new char[kEntryBuffer]);
@@ -198,13 +214,32 @@ class PosixFileSystem final : public FileSystem {
 
   void listHidden(bool listed) override { hiddenListed_ = listed; }
 
+  EntryKind resolveEntry(std::string_view name) override {
+    if (inHelper_) {
+      if (stalled_ != Listing::kListed) return EntryKind::kOther;
+      GuardedResolver resolver(*this);
+      return resolver.resolve(name);
+    }
+    // A handle on the directory to look from, not a listing of it.
+#ifdef O_PATH
+    int fd = open(".", O_PATH | O_CLOEXEC);
+#else
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    if (fd < 0) return EntryKind::kOther;
+    LocalResolver resolver(*this, fd);
+    EntryKind kind = resolver.resolve(name);
+    close(fd);
+    return kind;
+  }
+
   bool changeDir(const char* path) override {
     current_.assign(prefix_).append(path);  // reuses its memory from step to step
     return enter();
   }
 
   Reached enterRemembered(const char* path) override {
-    if (runTimeSpent()) return Reached::kNotNow;
+    if (limits_.runSpent(std::chrono::steady_clock::now() - runStart_)) return Reached::kNotNow;
     current_.assign(prefix_).append(path);
     for (const std::string& skippedPath : skippedPaths_) {
       if (liesUnder(current_, skippedPath)) return Reached::kNotNow;
@@ -237,9 +272,14 @@ class PosixFileSystem final : public FileSystem {
 
   // The current directory as changeDir left it; where a call may stall, it is not asked.
   bool currentIdentity(DirectoryIdentity& id) override {
-    struct stat st;
-    if (inHelper_ || stat(".", &st) != 0) return false;
-    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    if (inHelper_) return false;
+    if (!currentKnown_) {
+      struct stat st;
+      if (stat(".", &st) != 0) return false;
+      currentId_ = identityOf(st);
+      currentKnown_ = true;
+    }
+    id = currentId_;
     return true;
   }
 
@@ -317,11 +357,6 @@ class PosixFileSystem final : public FileSystem {
     // what the user excludes.
     loadMounts();
     ahead_->avoid(settings.skippedPaths, settings.skippedNames, remotePoints_);
-  }
-
-  // Whether the run's time limit has passed: a listing without the guard stops there too.
-  bool runTimeSpent() const {
-    return limits_.runSpent(std::chrono::steady_clock::now() - runStart_);
   }
 
   // A place where calls may stall: a full path as the search names it (through links, from a
@@ -521,10 +556,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   // Mounts that may stall whose mount point is a child of the directory just entered (named
-  // `dir` by the search): their paths through `dir` are places.
-  void notePlacesBelow(const std::string& dir) {
-    std::string physical;
-    if (!readPhysicalDir(physical)) return;
+  // `dir` by the search, `physical` by the system): their paths through `dir` are places.
+  void notePlacesBelow(const std::string& dir, const std::string& physical) {
     for (const Mount& mount : mounts_) {
       if (!mount.remote || mount.point == "/") continue;
       std::string_view point = mount.point;
@@ -653,12 +686,16 @@ class PosixFileSystem final : public FileSystem {
   bool enter() {
     const Place* place = guarded_ ? placeOf(current_) : nullptr;
     inHelper_ = place != nullptr;
+    currentKnown_ = false;
     if (!inHelper_) {
       if (chdir(current_.c_str()) != 0) return false;
       if (skipped().ids.empty()) return true;
       // A skipped directory reached by another path (through a link) is not entered either.
       struct stat st;
-      return stat(".", &st) != 0 || !isSkipped(identityOf(st));
+      if (stat(".", &st) != 0) return true;
+      currentId_ = identityOf(st);
+      currentKnown_ = true;
+      return !isSkipped(currentId_);
     }
     stalled_ = Listing::kListed;
     if (StallRecord::Skip why = record_.skip(place->device, current_);
@@ -695,7 +732,11 @@ class PosixFileSystem final : public FileSystem {
     }
     GuardedResolver resolver(*this);
     listed.forEach([&](std::string_view name, EntryKind kind) {
-      if (hiddenListed_ || name[0] != '.') sink.entry(name, kind, resolver);
+      if (name[0] != '.') {
+        sink.entry(name, kind, resolver);
+      } else if (hiddenListed_) {
+        sink.hiddenEntry(name, kind, resolver);
+      }
     });
     if (answer == Answer::kDone) return Listing::kListed;
     return answer == Answer::kRefused ? Listing::kUnreadable : Listing::kFailed;
@@ -759,6 +800,9 @@ class PosixFileSystem final : public FileSystem {
   std::string root_ = "/";
   std::string prefix_;   // what stands in front of a path from the root: the root without its "/"
   std::string current_;  // the full path of the directory entered last
+  // Its identity, once asked of the system: each directory entered is looked at once.
+  DirectoryIdentity currentId_;
+  bool currentKnown_ = false;
   bool hiddenListed_ = false;  // listings deliver hidden names too
   EnvironmentLookup env_;
   std::string pwd_;    // $PWD as the run began; empty when unset

@@ -185,6 +185,13 @@ class WindowsFileSystem final : public FileSystem {
   // is cut at the limits' cap: it would never have ended.
   void listHidden(bool listed) override { hiddenListed_ = listed; }
 
+  EntryKind resolveEntry(std::string_view name) override {
+    if (stalled_ != Listing::kListed) return EntryKind::kOther;
+    std::wstring current = readCurrentDir();
+    ReparseResolver resolver(*this, current);
+    return resolver.resolve(name);
+  }
+
   Listing listCurrent(ListingSink& sink) override {
     if (stalled_ != Listing::kListed) return stalled_;
     std::wstring current = readCurrentDir();
@@ -343,7 +350,11 @@ class WindowsFileSystem final : public FileSystem {
     std::string text = toUtf8(name);
     // Nor one that the written path would not reach ("ab." is read as "ab", "con" as a device).
     if (kind != EntryKind::kOther && !isAddressableName(text)) return;
-    sink.entry(text, kind, resolver);
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0) {
+      sink.hiddenEntry(text, kind, resolver);
+    } else {
+      sink.entry(text, kind, resolver);
+    }
   }
 
   static bool isRemoteDrive(char letter) {
@@ -376,7 +387,7 @@ class WindowsFileSystem final : public FileSystem {
   WindowsOptions options_;
   std::string
       drive_;  // "C:" for the current drive; empty when the process started on a network path
-  bool remote_ = false;  // the current drive is on a network
+  bool remote_ = false;        // the current drive is on a network
   bool hiddenListed_ = false;  // listings deliver hidden entries too
   // How the listing of the directory last entered ends without asking: kListed to ask it, or
   // kTimedOut (noted) or kUnreadable (not) when it did not answer in time or was skipped.
