@@ -52,6 +52,25 @@ TEST(PosixMemoryPiecesTest, PiecesAreWholeRecordsAndAddUpToTheFile) {
     EXPECT_TRUE(pieces.back().ends_with("\0+1 3 /d"s));
     EXPECT_EQ(pieces.size() == 1, piece == 1000);
   }
+  // Appended records, each with a NUL before it: a piece ends between two NULs, so that the
+  // reader sees each record followed by the next one's NUL.
+  for (std::size_t piece : {std::size_t{24}, std::size_t{30}}) {
+    SCOPED_TRACE(piece);
+    std::filesystem::remove_all(folder);
+    PosixMemoryFile file(folder, kMemoryWritersWait, piece);
+    for (const char* path : {"/a", "/bbbbbbbbbb", "/c", "/dddd"}) {
+      ASSERT_TRUE(file.append("\0+1 1 "s + path + '\0'));
+    }
+    std::vector<std::string> pieces;
+    std::int64_t changed = 0;
+    std::size_t size = 0;
+    file.readPieces([&](std::string_view p) { pieces.emplace_back(p); }, changed, size);
+    ASSERT_GT(pieces.size(), 1u);
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+      EXPECT_EQ(pieces[i].front(), '\0');
+      EXPECT_EQ(pieces[i - 1].back(), '\0');
+    }
+  }
   std::filesystem::remove_all(made);
   // No folder: absent, nothing handed on.
   PosixMemoryFile none(std::string(made) + "/none");

@@ -23,6 +23,9 @@ namespace {
 
 constexpr const char* kMemoryName = "memory";
 
+// How far before the end of a piece its reader looks for two NULs in a row.
+constexpr std::size_t kPairLook = 8192;
+
 // Whether `fd` is the file that `name` in `dir` leads to now: a rewrite may have renamed another
 // into place since it was opened.
 bool stillNamed(int dir, int fd) {
@@ -142,10 +145,18 @@ MemoryFile::State PosixMemoryFile::readPieces(
     std::string_view got(buffer.data(), held);
     // A piece ends between two NULs where it can: an appended record is whole only when the next
     // one's leading NUL follows its own, which the reader of the piece must see.
+    // Looked for near the end only: a record is far shorter than kPairLook, and where there is
+    // none (records a rewrite wrote, none appended) the piece ends after its last NUL.
     std::size_t end = held;
     if (size != total) {
-      std::size_t pair = got.rfind(std::string_view("\0\0", 2));
-      end = pair != std::string_view::npos ? pair + 1 : got.rfind('\0') + 1;  // npos + 1 is 0
+      end = got.rfind('\0') + 1;  // npos + 1 is 0
+      const std::size_t stop = end > kPairLook ? end - kPairLook : 0;
+      for (std::size_t at = end; at > stop + 1; --at) {
+        if (got[at - 1] == '\0' && got[at - 2] == '\0') {
+          end = at - 1;
+          break;
+        }
+      }
     }
     if (end == 0) continue;
     take(got.substr(0, end));
