@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string_view>
 
 #include "platform/limits.h"
@@ -132,38 +133,49 @@ MemoryFile::State PosixMemoryFile::readPieces(
   // What was appended after the size was taken is the next run's; a file cut short meanwhile
   // reads as far as it goes.
   const std::size_t total = static_cast<std::size_t>(st.st_size);
-  std::string buffer(std::min(total, pieceBytes_), '\0');
+  // Not filled first: every byte handed on was read into it.
+  std::size_t capacity = std::min(total, pieceBytes_);
+  std::unique_ptr<char[]> buffer(new char[capacity]);
   std::size_t held = 0;  // bytes at the start of the buffer not handed on yet
   while (size < total) {
-    if (held == buffer.size()) buffer.resize(2 * buffer.size());  // a record longer than a piece
-    std::size_t want = std::min(buffer.size() - held, total - size);
-    ssize_t n = pread(fd, buffer.data() + held, want, static_cast<off_t>(size));
+    if (held == capacity) {  // a record longer than a piece
+      std::unique_ptr<char[]> larger(new char[2 * capacity]);
+      std::memcpy(larger.get(), buffer.get(), held);
+      buffer = std::move(larger);
+      capacity *= 2;
+    }
+    std::size_t want = std::min(capacity - held, total - size);
+    ssize_t n = pread(fd, buffer.get() + held, want, static_cast<off_t>(size));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     size += static_cast<std::size_t>(n);
     held += static_cast<std::size_t>(n);
-    std::string_view got(buffer.data(), held);
+    const char* at = buffer.get();
     // A piece ends between two NULs where it can: an appended record is whole only when the next
-    // one's leading NUL follows its own, which the reader of the piece must see.
-    // Looked for near the end only: a record is far shorter than kPairLook, and where there is
-    // none (records a rewrite wrote, none appended) the piece ends after its last NUL.
+    // one's leading NUL follows its own, which the reader of the piece must see. Looked for near
+    // the end only, NUL by NUL: a record is far shorter than kPairLook, and where there is none
+    // (records a rewrite wrote, none appended) the piece ends after its last NUL.
     std::size_t end = held;
     if (size != total) {
-      end = got.rfind('\0') + 1;  // npos + 1 is 0
+      const void* last = memrchr(at, '\0', held);
+      end = last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - at) + 1;
       const std::size_t stop = end > kPairLook ? end - kPairLook : 0;
-      for (std::size_t at = end; at > stop + 1; --at) {
-        if (got[at - 1] == '\0' && got[at - 2] == '\0') {
-          end = at - 1;
+      for (std::size_t nul = end; nul > stop + 1;) {  // at[nul - 1] is a NUL
+        if (at[nul - 2] == '\0') {
+          end = nul - 1;
           break;
         }
+        const void* before = memrchr(at + stop, '\0', nul - 1 - stop);
+        if (before == nullptr) break;
+        nul = static_cast<std::size_t>(static_cast<const char*>(before) - at) + 1;
       }
     }
     if (end == 0) continue;
-    take(got.substr(0, end));
-    std::memmove(buffer.data(), buffer.data() + end, held - end);
+    take(std::string_view(at, end));
+    std::memmove(buffer.get(), at + end, held - end);
     held -= end;
   }
-  if (held > 0) take(std::string_view(buffer.data(), held));  // cut short meanwhile
+  if (held > 0) take(std::string_view(buffer.get(), held));  // cut short meanwhile
   close(fd);
   changed = st.st_mtim.tv_sec;
   return State::kRead;
