@@ -63,9 +63,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     int code = 0;
     if (args.size() >= 2 && args[1] == "--memory") {
+      dirhop::MemoryPlaces places;
+      if (char* here = getcwd(nullptr, 0); here != nullptr) {
+        places.here = here;
+        std::free(here);
+      }
+      places.home = home != nullptr && home[0] == '/' ? home : dirhop::passwordHomeDirectory();
       code = dirhop::memoryCommand(
           args, memoryOff ? nullptr : &memory,
-          [] { return dirhop::readAll(STDIN_FILENO, dirhop::kMostImportBytes + 1); }, *console);
+          [] { return dirhop::readAll(STDIN_FILENO, dirhop::kMostImportBytes + 1); }, *console,
+          places);
     } else {
       dirhop::SearchState state(&dirhop::posixBlockSource());
       state.memoryFile = &memory;

@@ -26,6 +26,21 @@ class MemoryFile {
   // carry no time of their own are taken as made then.
   virtual State read(std::string_view& text, std::int64_t& changed) = 0;
 
+  // The file as read takes it, handed to `take` in pieces, in order: each piece but the last ends
+  // with a NUL byte (whole records), between two NULs wherever the piece holds two in a row (so
+  // that an appended record is seen followed by the next one's NUL); the last may end with a
+  // record cut short. A piece lasts only
+  // until `take` returns: the pieces may share one buffer, so that a large file costs no memory of
+  // its size. `size` receives the bytes of all pieces. By default the whole text is one piece.
+  virtual State readPieces(const std::function<void(std::string_view piece)>& take,
+                           std::int64_t& changed, std::size_t& size) {
+    std::string_view text;
+    State state = read(text, changed);
+    size = text.size();
+    if (state == State::kRead && !text.empty()) take(text);
+    return state;
+  }
+
   // Appends `record` in one write, creating the file (and its folder) when there is none; false
   // when it could not be written whole, or the file lies where a call may stall.
   virtual bool append(std::string_view record) = 0;

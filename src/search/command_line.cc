@@ -120,18 +120,32 @@ int runCommandLine(SearchState& s, const std::vector<std::string>& argv, FileSys
   if (int code = 0; s.memory && s.memory->answer(s, fs, console, results, startPath, code)) {
     return code;
   }
-  if (s.driveInUse() && !selectDrive(s, fs, console)) return 1;
+  // A remembered directory waits for the live search's first answer: the search runs as without
+  // a memory, quietly, and the two are ranked together.
+  const bool probing = s.memory && s.memory->holding();
+  FirstAnswer probe(fs, s.query.driveList);
+  ResultSink& live = probing ? static_cast<ResultSink&>(probe) : results;
+  if (s.driveInUse() && !selectDrive(s, fs, console)) {
+    return probing ? s.memory->settle(s, fs, results, probe) : 1;
+  }
   // Where a walk may follow the search level by level, every listing is kept for it, with the
   // hidden entries it may take: no directory is listed twice in the run.
   s.listed.reset(widens);
   HiddenListing hiddenListing(fs, widens && s.hiddenLast);
   if (!s.query.relative) s.rootEntered = fs.changeToRoot();
-  s.holdMiss = widens;
+  s.holdMiss = widens || probing;
   s.heldMiss = nullptr;
-  int code = s.spanLevels && spansLevels(s.query) ? searchSpanningLevels(s, fs, console, results)
-                                                  : searchStep(s, fs, console, results);
+  int code = s.spanLevels && spansLevels(s.query) ? searchSpanningLevels(s, fs, console, live)
+                                                  : searchStep(s, fs, console, live);
   s.holdMiss = false;
   const char* held = std::exchange(s.heldMiss, nullptr);
+  if (probing) {
+    if (widens && held != nullptr && probe.full.empty()) {
+      s.drivesShown = false;
+      searchAnyDepth(s, fs, console, probe, current, s.hiddenLast);
+    }
+    return s.memory->settle(s, fs, results, probe);
+  }
   // Ended on a result, or with a message of its own; or every match was asked for and the list
   // was cut short.
   if (held == nullptr) return code;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -111,13 +112,23 @@ void forEachHolding(std::string_view text, std::string_view word, char separator
   if (looked != nullptr) *looked = steps;
 }
 
+namespace {
+
+// The last name of a full path.
+std::string_view lastName(std::string_view path, char separator) {
+  std::size_t cut = path.rfind(separator);
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
 
 // A remembered directory that the words reach, below the start directory `root`.
 struct JumpMemory::Match {
-  std::string_view path;  // the full path, in the text read
+  std::string path;  // the full path
   std::size_t root;
   std::uint32_t count;
   std::int64_t last;
+  bool taught = false;
 };
 
 std::vector<JumpMemory::Root> JumpMemory::rootsOf(SearchState& s, FileSystem& fs,
@@ -159,14 +170,9 @@ bool JumpMemory::reaches(const SearchState& s, std::string_view rest, char separ
 
 bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, ResultSink& results,
                         std::string_view startPath, int& code) {
-  MemoryFile::State state = file_.read(text_, changed_);
-  const std::int64_t changed = changed_;
-  read_ = state == MemoryFile::State::kRead || state == MemoryFile::State::kAbsent;
-  if (state == MemoryFile::State::kRefused) note(console, msg::kMemoryRefused);
-  if (state == MemoryFile::State::kMayStall) note(console, msg::kMemoryMayStall);
-  if (state != MemoryFile::State::kRead) return false;
+  key_ = jumpKey(s.query.abbrevs, s.query.relative);
   const std::vector<std::string>& words = s.query.abbrevs;
-  if (words.size() >= kMostSpanningAbbrevs) return false;  // beyond what a pattern can follow
+  const bool followed = words.size() < kMostSpanningAbbrevs;  // else beyond what a pattern can
   levelWords_ = words;
   if (!s.spanLevels)
     std::replace(levelWords_.begin(), levelWords_.end(), std::string(kSpanning), std::string("*"));
@@ -180,29 +186,108 @@ bool JumpMemory::answer(SearchState& s, FileSystem& fs, Console& console, Result
   const std::string& lastWord = words.back();
   const bool anyLast = lastWord.empty() || lastWord[0] == '*';
   const char separator = fs.traits().separator;
+  separator_ = separator;
+  lastWord_ = lastWord;
+  here_.clear();
+  if (std::string current; fs.currentDir(current)) here_ = fs.fullPath(separator + current);
   std::vector<Root> roots = rootsOf(s, fs, startPath);
   std::vector<Match> matches;
+  constexpr std::size_t kRefused = SIZE_MAX;
+  std::unordered_map<std::string, std::size_t> seen;  // each path read: its match, or kRefused
   MemoryRecord record;
+  std::string taught;  // the teachings of these words found, as records
+  std::string tail;    // what follows the records the last rewrite summed up
+  std::int64_t changed = 0;
   auto take = [&](std::string_view one) {
+    const std::string_view whole = one;
     if (nextRecord(one, record) != RecordRead::kRecord) {
       damaged_ = true;
       return;
     }
-    if (excludedPath(s.excluded, record.path, separator)) return;
+    if (record.kind == '~') {  // a teaching, no visit
+      if (record.key == key_) taught.append(whole.substr(0, whole.find('\0') + 1));
+      return;
+    }
+    // The visits of one directory since the last rewrite are many records of one path: it is
+    // matched once, and its records add up as they come.
+    const std::int64_t time = record.timed ? record.time : changed;
+    auto [at, added] = seen.try_emplace(std::string(record.path), matches.size());
+    if (!added) {
+      if (at->second == kRefused) return;
+      Match& kept = matches[at->second];
+      kept.count = record.count > UINT32_MAX - kept.count ? UINT32_MAX : kept.count + record.count;
+      kept.last = kept.last == 0 || time == 0 ? 0 : std::max(kept.last, time);
+      return;
+    }
+    if (excludedPath(s.excluded, record.path, separator)) {
+      at->second = kRefused;
+      return;
+    }
     for (std::size_t r = 0; r < roots.size(); ++r) {
       std::string_view rest;
       if (below(record.path, roots[r].full, separator, rest) && reaches(s, rest, separator)) {
-        matches.push_back({record.path, r, record.count, record.timed ? record.time : changed});
+        matches.push_back({at->first, r, record.count, time});
         return;
       }
     }
+    at->second = kRefused;
   };
-  if (anyLast) {
-    forEachRecord(text_, take);
-  } else {
-    forEachHolding(text_, lastWord, separator, take);
-  }
+  // The file in pieces of whole records: what a jump needs of each is copied.
+  std::size_t offset = 0, summedEnd = 0;
+  auto piece = [&](std::string_view text) {
+    if (offset == 0) {
+      summed_ = summedSize(text);
+      std::size_t header = text.find('\0');
+      summedEnd = summed_ == 0 || header == std::string_view::npos ? 0 : header + 1 + summed_;
+    }
+    if (offset + text.size() > summedEnd) {
+      tail.append(text.substr(summedEnd > offset ? summedEnd - offset : 0));
+    }
+    offset += text.size();
+    if (!followed) return;
+    if (anyLast) {
+      forEachRecord(text, take);
+    } else {
+      forEachHolding(text, lastWord, separator, take);
+    }
+  };
+  MemoryFile::State state = file_.readPieces(piece, changed_, bytes_);
+  changed = changed_;
+  read_ = state == MemoryFile::State::kRead || state == MemoryFile::State::kAbsent;
+  if (state == MemoryFile::State::kRefused) note(console, msg::kMemoryRefused);
+  if (state == MemoryFile::State::kMayStall) note(console, msg::kMemoryMayStall);
+  if (state != MemoryFile::State::kRead || !followed) return false;
+  // Records without a time are taken as made when the file last changed, known once it is read:
+  // the time of a directory with such a record is that, or a later one of its own.
+  for (Match& m : matches) m.last = m.last == 0 ? changed : m.last;
   if (damaged_) note(console, msg::kMemoryDamaged);
+  // What the jumps taught, and the visits that do not count: read in order, from a bounded part.
+  Corrections corrections{file_.now(), separator};
+  readCorrections(taught, changed, corrections, tail);
+  const std::string_view landing = corrections.awaiting.path;
+  fromLanding_ = !landing.empty() && here_.starts_with(landing) &&
+                 (here_.size() == landing.size() || here_[landing.size()] == separator);
+  for (std::string_view path : corrections.uncounted) {
+    for (Match& m : matches) {
+      if (m.path == path && m.count > 0) {
+        --m.count;
+        break;
+      }
+    }
+  }
+  for (const Taught& t : corrections.taught) {
+    if (t.key != key_) continue;
+    bool held = false;
+    for (Match& m : matches) held = (m.path == t.path && (m.taught = true)) || held;
+    if (excludedPath(s.excluded, t.path, separator)) continue;
+    for (std::size_t r = 0; r < roots.size() && !held; ++r) {
+      std::string_view rest;
+      if (below(t.path, roots[r].full, separator, rest)) {
+        matches.push_back({std::string(t.path), r, 0, t.time, true});
+        held = true;
+      }
+    }
+  }
   return offer(s, fs, results, roots, matches, code);
 }
 
@@ -221,18 +306,24 @@ bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
     kept.count = m.count > UINT32_MAX - kept.count ? UINT32_MAX : kept.count + m.count;
     kept.last = std::max(kept.last, m.last);
   }
-  const std::int64_t now = file_.now();
-  std::sort(merged.begin(), merged.end(), [now](const Match& a, const Match& b) {
-    double fa = frecency(a.count, a.last, now), fb = frecency(b.count, b.last, now);
-    if (fa != fb) return fa > fb;
-    if (a.last != b.last) return a.last > b.last;
-    return a.path < b.path;
-  });
+  std::vector<Place> places;
+  places.reserve(merged.size());
+  for (const Match& m : merged) {
+    if (m.count == 0 && !m.taught) continue;  // every visit was a jump corrected at once
+    places.push_back({m.path, m.root, roots[m.root].full.size(), m.count, m.last, m.taught});
+  }
   const char separator = fs.traits().separator;
+  const std::int64_t now = file_.now();
+  rankPlaces(places, {lastWord_, here_, separator, now});
   std::vector<std::string> gone;
   bool answered = false;
-  for (const Match& m : merged) {
-    const Root& root = roots[m.root];
+  std::size_t entered = 0;
+  for (const Place& m : places) {
+    // A jump from where its first answer already is goes to the next; a list shows no more than
+    // a chooser or a completion takes.
+    if (!s.everyMatch && m.path == here_) continue;
+    if (s.everyMatch && ++entered > kMostListed) break;
+    const Root& root = roots[m.drive];
     if (root.drive != '\0' && !fs.selectDrive(root.drive)) continue;
     std::string_view rest;
     below(m.path, root.full, separator, rest);
@@ -251,6 +342,19 @@ bool JumpMemory::offer(SearchState& s, FileSystem& fs, ResultSink& results,
       gone.emplace_back(m.path);
     }
     if (reached != FileSystem::Reached::kEntered) continue;
+    if (!s.everyMatch && !m.taught &&
+        nameQuality(lastWord_, lastName(m.path, separator)) == NameQuality::kHolds) {
+      // A name that merely holds the word: the live search may find one named so; ranked with
+      // its first answer once it has run (settle).
+      std::size_t driveIndex = s.query.driveList.find(root.drive);
+      held_ = {std::string(m.path),
+               driveIndex == std::string::npos ? 0 : driveIndex,
+               std::move(path),
+               root.drive,
+               m.count,
+               m.last};
+      break;
+    }
     Candidate* c = newCandidate(s, 1, path, '\0', "");
     // A list goes on with the search's own matches, which decide as if the list began there.
     if (s.everyMatch) {
@@ -283,25 +387,28 @@ void JumpMemory::forget(const std::vector<std::string>& paths) {
   const std::int64_t changed = changed_;
   file_.rewrite([&](std::string_view text) {
     bool damaged = false;
-    std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
+    Corrections corrections{now, separator_};
+    std::vector<Remembered> entries = rememberedIn(text, changed, damaged, &corrections);
     std::erase_if(entries, [&](const Remembered& e) {
       return std::find(paths.begin(), paths.end(), e.path) != paths.end();
     });
-    return compactedMemory(std::move(entries), now);
+    if (std::find(paths.begin(), paths.end(), corrections.awaiting.path) != paths.end()) {
+      corrections.awaiting = {};
+    }
+    return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
   damaged_ = false;
-  text_ = {};  // rewritten: what was read is summed up now
+  bytes_ = summed_ = 0;  // rewritten: what was read is summed up now
 }
 
 void JumpMemory::record(std::string_view fullPath, Console& console) {
   if (!read_) return;  // a memory that is not ours is never written
   const std::int64_t now = file_.now();
-  // Visits are summed up once they add a quarter to what the last rewrite kept, and a damaged
-  // memory is mended at once. Weighed before the append: what was read may not outlive a write.
-  const std::size_t summed = summedSize(text_);
-  const bool sumUp = damaged_ || text_.size() > summed + summed / 4 + kSlackBytes;
-  text_ = {};
-  if (!file_.append(appendedVisit(now, fullPath))) {
+  // Visits are summed up once they add kSlackBytes to what the last rewrite kept, and a damaged
+  // memory is mended at once: every jump reads what was appended record by record, so a rewrite
+  // now and then (a few milliseconds for 10,000 directories) costs less than a long tail.
+  const bool sumUp = damaged_ || bytes_ > summed_ + kSlackBytes;
+  if (!file_.append(appendedJump(now, key_, fullPath, fromLanding_))) {
     note(console, msg::kMemoryUnwritable);
     return;
   }
@@ -309,8 +416,42 @@ void JumpMemory::record(std::string_view fullPath, Console& console) {
   const std::int64_t changed = changed_;
   file_.rewrite([&](std::string_view text) {
     bool damaged = false;
-    return compactedMemory(rememberedIn(text, changed, damaged), now);
+    Corrections corrections{now, separator_};
+    std::vector<Remembered> entries = rememberedIn(text, changed, damaged, &corrections);
+    return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
+}
+
+int JumpMemory::settle(SearchState& s, FileSystem& fs, ResultSink& results,
+                       const FirstAnswer& live) {
+  const char separator = fs.traits().separator;
+  std::vector<Place> places = {{held_.full, held_.driveIndex, 0, held_.count, held_.last}};
+  if (!live.full.empty()) {
+    places.push_back({live.full, live.driveIndex, 0, 0, 0});
+  }
+  rankPlaces(places, {lastWord_, here_, separator, file_.now()});
+  const bool remembered = places.front().path.data() == held_.full.data();
+  const char drive = remembered ? held_.drive : live.drive;
+  const std::string& path = remembered ? held_.path : live.path;
+  held_ = {};
+  s.resultsFound = 0;
+  if (drive != '\0' && !fs.selectDrive(drive)) return 1;
+  s.candidates.rewind({});
+  Candidate* c = newCandidate(s, 1, path, '\0', "");
+  ++s.resultsFound;
+  results.take({*c, drive});
+  return 0;
+}
+
+bool FirstAnswer::take(const SearchResult& result) {
+  if (full.empty()) {
+    path.assign(result.candidate.path());
+    full = fs_.fullPath(path);
+    drive = result.drive;
+    driveIndex = drive == '\0' ? 0 : driveList_.find(drive);
+    if (driveIndex == std::string_view::npos) driveIndex = 0;
+  }
+  return false;
 }
 
 bool RememberingSink::take(const SearchResult& result) {

@@ -1,7 +1,10 @@
 // The memory of where the user went: which directories the jumps reached, how often and when
-// last, and how a search asks it first. Read once per run from one small file (MemoryFile), it
-// answers a search with the remembered directory that the words reach and that is visited most
-// often and most lately; the live search runs only when none is left.
+// last, what words led there and what a correction taught them, and how a search asks it first.
+// Read once per run from one small file (MemoryFile), it answers a search with the remembered
+// directory that the words reach and that ranks first (jump_rank.h); the live search runs when
+// none is left. When the first one's last name merely holds the last word, the live search runs
+// once too, as it would without a memory, within the run's one budget and time limit, and its
+// first answer is ranked with the remembered one: a directory named so wins (settle).
 //
 // The file's records are described in memory_records.h, their ranking in jump_rank.h and the
 // commands that show and tend the memory in memory_command.h.
@@ -25,6 +28,22 @@ class Console;
 class FileSystem;
 class MemoryFile;
 
+// Keeps the first answer of a search, and ends it there.
+class FirstAnswer final : public ResultSink {
+ public:
+  FirstAnswer(const FileSystem& fs, std::string_view driveList) : fs_(fs), driveList_(driveList) {}
+  bool take(const SearchResult& result) override;
+
+  std::string path;  // as the search named it, on `drive`
+  std::string full;  // empty: no answer
+  char drive = '\0';
+  std::size_t driveIndex = 0;  // in the run's drive list
+
+ private:
+  const FileSystem& fs_;
+  std::string_view driveList_;
+};
+
 // One run's use of the memory: asked before the search, told the answer after it. Tells the user
 // at most once per run that the memory cannot be used, and the search goes on without it.
 class JumpMemory {
@@ -43,8 +62,18 @@ class JumpMemory {
   // The remembered matches a list began with.
   std::size_t listed() const { return listed_; }
 
-  // Remembers a visit of `fullPath` now.
+  // Whether answer left a remembered directory waiting for the live search's first answer.
+  bool holding() const { return !held_.full.empty(); }
+
+  // Hands to `results` what ranks first of the directory held and `live` (the search's first
+  // answer, if any); returns the exit code.
+  int settle(SearchState& s, FileSystem& fs, ResultSink& results, const FirstAnswer& live);
+
+  // Remembers a visit of `fullPath` now, with the words that led there.
   void record(std::string_view fullPath, Console& console);
+
+  // The most remembered directories a list enters: more than a completion shows.
+  static constexpr std::size_t kMostListed = 100;
 
  private:
   struct Match;
@@ -61,19 +90,36 @@ class JumpMemory {
   // Rewrites the memory without `paths`.
   void forget(const std::vector<std::string>& paths);
 
-  // Bytes of visits appended before a rewrite sums them up, at the least.
+  // Bytes of visits appended before a rewrite sums them up.
   static constexpr std::size_t kSlackBytes = 16 * 1024;
   // How long a remembered directory that cannot be entered is kept after its last visit: 90 days.
   static constexpr std::int64_t kLongAbsence = 90 * 24 * 3600;
 
+  // A remembered directory waiting for the live search's answer.
+  struct Held {
+    std::string full;
+    std::size_t driveIndex = 0;
+    std::string path;  // as changeDir takes it, on `drive`
+    char drive = '\0';
+    std::uint32_t count = 0;
+    std::int64_t last = 0;
+  };
+
   MemoryFile& file_;
   bool anyDepth_;
+  Held held_;
+  std::string key_;       // the words, as a jump's record keeps them
+  std::string lastWord_;  // lower-cased
+  std::string here_;      // the current directory, as fullPath names it
+  char separator_ = '/';
+  bool fromLanding_ = false;  // the run began where the latest jump landed
   bool noted_ = false;
   bool damaged_ = false;
   bool read_ = false;         // read, or absent: a memory the run may write
   std::int64_t changed_ = 0;  // when the file last changed, as read
   std::size_t listed_ = 0;
-  std::string_view text_;  // the file as read
+  std::size_t bytes_ = 0;   // of the file as read
+  std::size_t summed_ = 0;  // of them, what the last rewrite summed up
   std::vector<std::string> levelWords_, anyDepthWords_;
   std::string name_;  // a lower-cased name; its memory is reused
 };

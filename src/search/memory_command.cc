@@ -4,9 +4,12 @@
 
 #include "platform/console.h"
 #include "platform/memory_file.h"
+#include "search/any_depth.h"
+#include "search/globstar.h"
 #include "search/jump_rank.h"
 #include "search/memory_records.h"
 #include "search/messages.h"
+#include "search/name_match.h"
 #include "search/settings.h"
 
 namespace dirhop {
@@ -18,17 +21,23 @@ std::string withValue(const char* message, std::string_view key, std::string_vie
   return text;
 }
 
-int listMemory(MemoryFile& file, Console& console) {
-  std::string_view text;
-  std::int64_t changed = 0;
+// Reads the memory for a list; false after telling why it cannot be used.
+bool readToList(MemoryFile& file, Console& console, std::string_view& text, std::int64_t& changed) {
   MemoryFile::State state = file.read(text, changed);
   if (state == MemoryFile::State::kRefused || state == MemoryFile::State::kMayStall) {
     const char* reason =
         state == MemoryFile::State::kRefused ? msg::kMemoryRefused : msg::kMemoryMayStall;
     console.screen(withValue(withValue(msg::kMemoryNote, "REASON", reason).c_str(), "PATH",
                              shownOnScreen(file.where())));
-    return 1;
+    return false;
   }
+  return true;
+}
+
+int listMemory(MemoryFile& file, Console& console) {
+  std::string_view text;
+  std::int64_t changed = 0;
+  if (!readToList(file, console, text, changed)) return 1;
   bool damaged = false;
   std::vector<Remembered> entries = rememberedIn(text, changed, damaged);
   const std::int64_t now = file.now();
@@ -45,15 +54,90 @@ int listMemory(MemoryFile& file, Console& console) {
   return 0;
 }
 
+// Whether the words of `pattern` reach `path` below `root` (full paths): in order at any depth,
+// the last word its last name.
+bool wordsReach(const SpanPattern& pattern, std::string_view path, std::string_view root) {
+  if (!path.starts_with(root) || path.size() <= root.size()) return false;
+  std::string_view rest = path.substr(root.size());
+  if (root.back() != '/') {
+    if (rest[0] != '/') return false;
+    rest.remove_prefix(1);
+  }
+  Matched at = pattern.start();
+  std::string name;
+  while (!rest.empty() && at != 0) {
+    std::size_t end = std::min(rest.find('/'), rest.size());
+    name.assign(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    lowerCase(name);
+    std::int32_t position = 0;
+    at = pattern.next(at, name, position);
+  }
+  return rest.empty() && pattern.complete(at);
+}
+
+// The remembered directories that `words` reach from the home directory or "/" (as a person's
+// jump does), in the order a jump takes them.
+int listReached(MemoryFile& file, std::vector<std::string> words, const MemoryPlaces& places,
+                Console& console) {
+  std::string_view text;
+  std::int64_t changed = 0;
+  if (!readToList(file, console, text, changed)) return 1;
+  for (std::string& word : words) lowerCase(word);
+  const std::int64_t now = file.now();
+  Corrections corrections{now, '/'};
+  bool damaged = false;
+  std::vector<Remembered> entries = rememberedIn(text, changed, damaged, &corrections);
+  const std::string key = jumpKey(words, false);
+  std::vector<std::string> spanning = anyDepthWords(words);
+  std::vector<Place> reached;
+  if (spanning.size() <= kMostSpanningAbbrevs) {
+    SpanPattern pattern(spanning);
+    const std::string_view roots[] = {places.home, "/"};
+    for (const Remembered& e : entries) {
+      for (std::size_t r = 0; r < 2; ++r) {
+        if (roots[r].empty() || !wordsReach(pattern, e.path, roots[r])) continue;
+        bool taught =
+            std::any_of(corrections.taught.begin(), corrections.taught.end(),
+                        [&](const Taught& t) { return t.key == key && t.path == e.path; });
+        reached.push_back({e.path, r, roots[r].size(), e.count, e.last, taught});
+        break;
+      }
+    }
+  }
+  rankPlaces(reached, {words.back(), places.here, '/', now});
+  for (const Place& p : reached) {
+    console.out(listedEntry({std::string(p.path), p.count, p.last}, now, '\n'));
+  }
+  if (!console.flushOutput()) {
+    console.screen(msg::kOutputFailed);
+    return 1;
+  }
+  return 0;
+}
+
+// `path` as a full path: "~" and "~/..." from the home directory, any other that is not full from
+// the current directory (plainPath then takes out "." and ".." names).
+std::string fullPathOf(std::string_view path, const MemoryPlaces& places) {
+  if (path == "~" || path.starts_with("~/")) return places.home + std::string(path.substr(1));
+  if (path.starts_with("/")) return std::string(path);
+  return places.here + '/' + std::string(path);
+}
+
 int forgetDirectory(MemoryFile& file, std::string_view given, Console& console) {
   const std::string path = plainPath(given);
   bool held = false;
   const std::int64_t now = file.now();
   bool done = file.rewrite([&](std::string_view text) {
     bool damaged = false;
-    std::vector<Remembered> entries = rememberedIn(text, now, damaged);
+    Corrections corrections{now, '/'};
+    std::vector<Remembered> entries = rememberedIn(text, now, damaged, &corrections);
     held = std::erase_if(entries, [&](const Remembered& e) { return e.path == path; }) > 0;
-    return compactedMemory(std::move(entries), now);
+    if (corrections.awaiting.path == path) {
+      held = true;
+      corrections.awaiting = {};  // the one visit it was
+    }
+    return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
   if (!done) {
     console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
@@ -126,7 +210,9 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
     std::string all(text);
     all += '\0';  // a visit appended last stays whole: its NUL is followed by a NUL
     all += records;
-    return compactedMemory(rememberedIn(all, now, damaged), now);
+    Corrections corrections{now, '/'};
+    std::vector<Remembered> entries = rememberedIn(all, now, damaged, &corrections);
+    return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
   if (!done) {
     console.screen(withValue(withValue(msg::kMemoryNote, "REASON", msg::kMemoryUnwritable).c_str(),
@@ -141,11 +227,17 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
 }  // namespace
 
 int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
-                  const std::function<std::string()>& input, Console& console) {
+                  const std::function<std::string()>& input, Console& console,
+                  const MemoryPlaces& places) {
   const std::string what = argv.size() >= 3 ? argv[2] : "";
   const bool withPath = argv.size() == 4 && !argv[3].empty() && argv[3][0] == '/';
+  // Forget takes a place as the user names it, where it can be told.
+  const bool named =
+      argv.size() == 4 && !argv[3].empty() &&
+      (argv[3][0] == '/' || (argv[3][0] == '~' ? !places.home.empty() : !places.here.empty()));
   if (!((argv.size() == 3 && (what == "list" || what == "import")) ||
-        (withPath && (what == "forget" || what == "add")))) {
+        (argv.size() > 3 && what == "list") || (named && what == "forget") ||
+        (withPath && what == "add"))) {
     console.screen(msg::kMemoryUsage);
     return 1;
   }
@@ -153,8 +245,11 @@ int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
     console.screen(msg::kMemoryOff);
     return 1;
   }
+  if (what == "list" && argv.size() > 3) {
+    return listReached(*file, {argv.begin() + 3, argv.end()}, places, console);
+  }
   if (what == "list") return listMemory(*file, console);
-  if (what == "forget") return forgetDirectory(*file, argv[3], console);
+  if (what == "forget") return forgetDirectory(*file, fullPathOf(argv[3], places), console);
   if (what == "import") return importScores(*file, input(), console);
   // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
   const std::string path = plainPath(argv[3]);

@@ -10,10 +10,18 @@ namespace dirhop {
 class Console;
 class MemoryFile;
 
-// `z_subprg --memory ...` (argv[1] is "--memory"): "list", "forget PATH", "import" (lines
-// "SCORE PATH" read by `input`), "add PATH". `file` is null when the memory is off. Returns the
-// exit code.
+// Where the user is, for the commands that name places from there: full paths, empty when
+// unknown.
+struct MemoryPlaces {
+  std::string here;  // the current directory
+  std::string home;  // the home directory
+};
+
+// `z_subprg --memory ...` (argv[1] is "--memory"): "list [WORDS]", "forget PATH" (a full path,
+// or ".", "~", "~/..." or one relative to the current directory), "import" (lines "SCORE PATH"
+// read by `input`), "add PATH". `file` is null when the memory is off. Returns the exit code.
 int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
-                  const std::function<std::string()>& input, Console& console);
+                  const std::function<std::string()>& input, Console& console,
+                  const MemoryPlaces& places = {});
 
 }  // namespace dirhop

@@ -9,7 +9,25 @@
 // number from 1, TIME the seconds since 1970 of the last visit (empty: the time the file last
 // changed, for a shell that cannot tell the time without a process), PATH a full path with any
 // bytes. The records of one path add up, whatever their order. A rewrite begins the file with "#1
-// SIZE", SIZE the bytes of its records: visits are summed up again once they add a quarter to it.
+// SIZE", SIZE the bytes of its records: visits are summed up again once they add 16 KiB to it.
+//
+// A jump also tells what words led where, so that a correction teaches them:
+//   @TIME KEY PATH     a jump: the words KEY led to PATH; a visit of PATH (COUNT 1), appended
+//   @TIME ^KEY PATH    the same, made from where the latest jump read from the file had landed
+//   ~TIME KEY PATH     what a correction taught at TIME: the words KEY mean PATH; no visit
+// KEY is "N W1/W2/.../WN/": the number of words (1 to kMostKeyWords), a blank, then each word
+// lower-cased and ended by "/" (no word holds a "/" or a backslash: the program refuses them),
+// with a "." before N for a jump from the current directory; at most kMostKeyBytes bytes, and the
+// whole record within kMostRecordBytes, else the jump appends a plain visit. A jump is corrected
+// when, within kCorrectionSeconds after it, a visit follows (of a shell or a chooser, or a jump
+// marked "^") of another place, not inside the one it landed on, whose last name its last word
+// admits: the jump then counts as no visit, nor do the visits of its landing in between (the
+// shell's record of the same move), and its words are taught the other place. Only the latest jump
+// awaits a correction; a later jump ends its wait, and a jump of another shell (not marked)
+// corrects none. The latest teaching of the same words stands. A rewrite writes what was taught (at
+// most kMostTaught, the latest, of places it keeps) first, as "~" records after the header, and
+// keeps a jump still within its wait as it is, after the SIZE bytes: what a jump must read in order
+// is those "~" records and what follows SIZE, a bounded part of the file.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +67,54 @@ struct MemoryRecord {
   std::int64_t time = 0;
   bool timed = false;  // false: TIME was empty
   std::string_view path;
+  std::string_view key;      // '@' and '~': the words, as KEY above
+  bool fromLanding = false;  // '@' marked "^"
 };
+
+// The bounds of a jump's KEY, and how long a correction may come after it.
+inline constexpr std::size_t kMostKeyWords = 32;
+inline constexpr std::size_t kMostKeyBytes = 1024;
+inline constexpr std::int64_t kCorrectionSeconds = 30;
+// The most teachings a rewrite keeps.
+inline constexpr std::size_t kMostTaught = 1000;
+
+// The KEY of `words` (lower-cased), empty when they are beyond its bounds.
+std::string jumpKey(const std::vector<std::string>& words, bool relative);
+
+// A jump's record as an append writes it: `@` for `key` (empty: a plain visit), marked when made
+// `fromLanding`.
+std::string appendedJump(std::int64_t time, std::string_view key, std::string_view path,
+                         bool fromLanding = false);
+
+// The words `key` teaches `path`.
+struct Taught {
+  std::string_view key;
+  std::string_view path;
+  std::int64_t time;
+};
+
+// What the jumps of a text taught, read in order of its records. `now` and `separator` are given;
+// the rest is filled in.
+struct Corrections {
+  Corrections(std::int64_t when, char pathSeparator) : now(when), separator(pathSeparator) {}
+  Corrections() = default;
+
+  std::int64_t now = 0;
+  char separator = '/';
+  std::vector<Taught> taught;               // the latest teaching of each KEY, latest last
+  std::vector<std::string_view> uncounted;  // one path for each visit that does not count
+  Taught awaiting{};  // the latest jump, still within its wait of `now` (else an empty path)
+};
+
+// Reads the records of `text`, then those of `more`, in order into `corrections` (records without
+// a time as made at `untimed`).
+void readCorrections(std::string_view text, std::int64_t untimed, Corrections& corrections,
+                     std::string_view more = {});
+
+// The parts of a memory that a jump reads in order: the "~" records after the header, then
+// everything past the SIZE bytes of the last rewrite.
+std::string_view taughtRecords(std::string_view text);
+std::string_view appendedRecords(std::string_view text);
 
 enum class RecordRead { kRecord, kDamaged, kEnd };
 
@@ -67,13 +132,17 @@ std::string memoryRecord(char kind, std::uint32_t count, std::int64_t time, std:
 std::string appendedVisit(std::int64_t time, std::string_view path);
 
 // Every directory of `text`, its records added up, in no order; records without a time are taken
-// as made at `untimed`. `damaged` tells whether a record was of another form.
-std::vector<Remembered> rememberedIn(std::string_view text, std::int64_t untimed, bool& damaged);
+// as made at `untimed`. `damaged` tells whether a record was of another form. A jump corrected
+// counts as no visit; with `corrections`, what the jumps taught is read into it too.
+std::vector<Remembered> rememberedIn(std::string_view text, std::int64_t untimed, bool& damaged,
+                                     Corrections* corrections = nullptr);
 
 // The text a rewrite leaves: at most `most` directories, those of greatest frecency, one "="
-// record each, after the header.
+// record each, after the header; with `corrections` (of the text `entries` were read from), what
+// was taught about the places kept first, and the jump still waiting last.
 std::string compactedMemory(std::vector<Remembered> entries, std::int64_t now,
-                            std::size_t most = kMostRemembered);
+                            std::size_t most = kMostRemembered,
+                            const Corrections* corrections = nullptr);
 
 // A line of the list `z_subprg --memory list` writes: the frecency with two decimals, a blank,
 // the path, then `end` (a line feed, or a NUL).

@@ -92,7 +92,7 @@ inline constexpr char kMemoryDamaged[] = "holds damaged records, which are passe
 inline constexpr char kMemoryUnwritable[] = "cannot be written";
 inline constexpr char kMemoryOff[] = "dirhop: the memory is off (DIRHOP_MEMORY=0).";
 inline constexpr char kMemoryUsage[] =
-    "Usage: z_subprg --memory list | forget PATH | add PATH | import   (man dirhop, FILES)";
+    "Usage: z_subprg --memory list [WORDS] | forget PATH | add PATH | import   (man dirhop, FILES)";
 inline constexpr char kNotRemembered[] = "dirhop: PATH is not remembered.";
 // After `z_subprg --memory import`.
 inline constexpr char kImported[] =
@@ -111,7 +111,7 @@ inline constexpr char kLoadHint[] =
 inline constexpr char kHelp[] =
     "Usage: z_subprg [DRIVE: ...] ABBREVIATION ...\n"
     "       z_subprg --help | --version\n"
-    "       z_subprg --memory list | forget PATH | add PATH | import\n"
+    "       z_subprg --memory list [WORDS] | forget PATH | add PATH | import\n"
     "Searches the live directory tree for the directory whose path the abbreviations name, one\n"
     "per level, and prints the command that changes to it; the shell functions z and y run it.\n"
     "\n"

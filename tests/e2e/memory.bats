@@ -225,11 +225,49 @@ damaged() {
   [ "${#lines[@]}" = 10000 ]
   [ "${lines[0]}" = /d/10050 ]
   [ "${lines[9999]}" = /d/51 ]
-  for bad in "" "list x" "forget" "forget relative" "add" "drop /x"; do
+  for bad in "" "forget" "add" "add relative" "drop /x"; do
     # shellcheck disable=SC2086 # the words of each row
     run_cmd "$Z_SUBPRG" --memory $bad
-    expect 1 "" "Usage: z_subprg --memory list | forget PATH | add PATH | import   (man dirhop, FILES)"
+    expect 1 "" "Usage: z_subprg --memory list [WORDS] | forget PATH | add PATH | import   (man dirhop, FILES)"
   done
+}
+
+@test "list WORDS: only what the words reach, in a jump's order; forget takes ., ~ and relative paths" {
+  mkdir -p home/tax home/docs/taxes home/old/syntax home/taxi/x
+  for d in home/old/syntax home/old/syntax home/old/syntax home/docs/taxes home/tax home/tax home/taxi/x; do
+    "$Z_SUBPRG" --memory add "$T/$d"
+  done
+  run_cmd env HOME="$T/home" "$Z_SUBPRG" --memory list tax
+  expect 0 "8.00 $T/home/tax"$'\n'"4.00 $T/home/docs/taxes"$'\n'"12.00 $T/home/old/syntax"$'\n' ""
+  run_cmd env HOME="$T/home" "$Z_SUBPRG" --memory list do tax
+  expect 0 "4.00 $T/home/docs/taxes"$'\n' ""
+  # From inside a folder, what lies in it first at equal quality.
+  (cd home/docs && HOME="$T/home" "$Z_SUBPRG" --memory list ta >"$T/from-docs")
+  [ "$(cut -d' ' -f2- from-docs)" = "$T/home/docs/taxes"$'\n'"$T/home/tax"$'\n'"$T/home/old/syntax" ]
+  cd home/docs/taxes
+  HOME=$T/home "$Z_SUBPRG" --memory forget .
+  HOME=$T/home "$Z_SUBPRG" --memory forget ../../old/./syntax
+  HOME=$T/home "$Z_SUBPRG" --memory forget '~/tax'
+  HOME=$T/home "$Z_SUBPRG" --memory forget '~'/taxi/x/
+  run listed
+  [ "$output" = "" ]
+}
+
+@test "a jump corrected at once by a cd is not repeated, and its wrong landing gains nothing" {
+  mkdir -p h/blog/public/posts h/blog/content/posts
+  "$Z_SUBPRG" --memory add "$T/h/blog/public/posts"
+  "$Z_SUBPRG" --memory add "$T/h/blog/public/posts"
+  jump posts
+  expect 0 "$T/h/blog/public/posts/" ""
+  "$Z_SUBPRG" --memory add "$T/h/blog/content/posts" # the shell's record of the user's cd
+  jump posts
+  expect 0 "$T/h/blog/content/posts/" ""
+  "$Z_SUBPRG" --memory list | grep -qx "8.00 $T/h/blog/public/posts" # the two visits before
+  # Kept by a rewrite.
+  printf '' | "$Z_SUBPRG" --memory import 2>/dev/null
+  grep -qa "^~[0-9]* 1 posts/$T/h/blog/content/posts" <(tr '\0' '\n' <"$MEM")
+  jump posts
+  expect 0 "$T/h/blog/content/posts/" ""
 }
 
 @test "hostile imports: NULs, long lines, paths that are not plain, control bytes, an endless input" {

@@ -38,6 +38,18 @@ class FakeMemoryFile final : public MemoryFile {
     changed = kNow - 10;
     return present ? State::kRead : State::kAbsent;
   }
+  // As small pieces as a reader may hand: one ends between each two NULs in a row.
+  State readPieces(const std::function<void(std::string_view piece)>& take, std::int64_t& changed,
+                   std::size_t& size) override {
+    std::string_view all;
+    State state = read(all, changed);
+    size = all.size();
+    for (std::size_t end; state == State::kRead && !all.empty(); all.remove_prefix(end)) {
+      end = std::min(all.find(std::string_view("\0\0", 2)), all.size() - 1) + 1;
+      take(all.substr(0, end));
+    }
+    return state;
+  }
   bool append(std::string_view record) override {
     handedOut_.reset();
     text += record;
@@ -95,6 +107,21 @@ TEST(MemoryRecordTest, ReadsEachFormAndPassesOverTheRest) {
       {"a count of 0", "+0 2 /a\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
       {"no path", "+1 2 \0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
       {"a time that is no number", "+1 x /a\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a jump", "@7 .2 a b/c//x/y\0"s, RecordRead::kRecord, '@', 1, 7, true, "/x/y"},
+      {"a jump from the landing", "@7 ^1 c//x\0"s, RecordRead::kRecord, '@', 1, 7, true, "/x"},
+      {"a teaching", "~7 1 a//x\0"s, RecordRead::kRecord, '~', 1, 7, true, "/x"},
+      {"a jump without its path", "@7 2 a/b/\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a jump with fewer words than it counts", "@7 3 a/b\0"s, RecordRead::kDamaged, 0, 0, 0,
+       false, ""},
+      {"a jump of no words", "@7 0 /x\0"s, RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a jump of too many words", "@7 33 " + std::string(33 * 2, '/') + "x\0"s,
+       RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a key longer than a jump writes", "@7 1 " + std::string(1100, 'a') + "//x\0"s,
+       RecordRead::kDamaged, 0, 0, 0, false, ""},
+      {"a teaching without a count of words", "~7 a//x\0"s, RecordRead::kDamaged, 0, 0, 0, false,
+       ""},
+      {"a jump whose NUL is followed by no NUL", "@7 1 p//home/u/pr\0+1 3 /x\0"s,
+       RecordRead::kDamaged, 0, 0, 0, false, ""},
       {"a path as long as a path may be", "+1 2 /" + std::string(kMostPathBytes - 2, 'p') + "\0"s,
        RecordRead::kRecord, '+', 1, 2, true, "/" + std::string(kMostPathBytes - 2, 'p')},
       {"a path longer than a path may be", "+1 2 /" + std::string(kMostPathBytes - 1, 'p') + "\0"s,
@@ -127,6 +154,88 @@ TEST(MemoryRecordTest, ReadsEachFormAndPassesOverTheRest) {
     }
     EXPECT_EQ(record.path, row.path);
   }
+}
+
+std::string jumped(std::string_view key, std::string_view path, std::int64_t ago = 0,
+                   bool fromLanding = false) {
+  return appendedJump(kNow - ago, key, path, fromLanding);
+}
+
+std::string shellVisit(std::string_view path, std::int64_t ago = 0) {
+  return appendedVisit(kNow - ago, path);
+}
+
+TEST(MemoryRecordTest, AJumpCorrectedAtOnceIsNoVisitAndTeachesItsWords) {
+  const std::string posts = "1 posts/";
+  const std::string wrong = "/b/public/posts", right = "/b/content/posts";
+  struct Row {
+    const char* what;
+    std::string text;
+    std::uint32_t wrongVisits;  // of `wrong`
+    std::string taught;         // what `posts` now means ("": nothing)
+  };
+  const Row rows[] = {
+      {"a cd elsewhere within 30 s", jumped(posts, wrong, 40) + shellVisit(right, 11), 0, right},
+      {"the shell's record of the jump itself, then the correction",
+       jumped(posts, wrong, 40) + shellVisit(wrong, 40) + shellVisit("/tmp", 30) +
+           shellVisit(right, 10),
+       0, right},
+      {"another jump from the landing",
+       jumped(posts, wrong, 40) + jumped("2 co/po/", right, 20, true), 0, right},
+      {"another shell's jump", jumped(posts, wrong, 40) + jumped("2 co/po/", right, 20), 1, ""},
+      {"too late", jumped(posts, wrong, 40) + shellVisit(right, 9), 1, ""},
+      {"further in: no correction", jumped(posts, wrong, 40) + shellVisit(wrong + "/posts", 30), 1,
+       ""},
+      {"a name the word does not admit", jumped(posts, wrong, 40) + shellVisit("/b/blog", 30), 1,
+       ""},
+      {"a later jump ends the wait",
+       jumped(posts, wrong, 40) + jumped("1 x/", "/x", 35) + shellVisit(right, 30), 1, ""},
+      {"the latest teaching stands",
+       jumped(posts, wrong, 90) + shellVisit("/old/posts", 80) + jumped(posts, wrong, 40) +
+           shellVisit(right, 30),
+       0, right},
+      {"a teaching survives damage around it",
+       "~1 1 posts//c\0"s + "@x\0"s + jumped(posts, wrong, 40) + "\0+1\0"s + shellVisit(right, 30),
+       0, right},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Corrections corrections{kNow, '/'};
+    bool damaged = false;
+    std::vector<Remembered> entries = rememberedIn(row.text, kNow, damaged, &corrections);
+    std::uint32_t visits = 0;
+    for (const Remembered& e : entries) visits += e.path == wrong ? e.count : 0;
+    EXPECT_EQ(visits, row.wrongVisits);
+    std::string taught;
+    for (const Taught& t : corrections.taught)
+      taught = t.key == posts ? std::string(t.path) : taught;
+    EXPECT_EQ(taught, row.taught);
+  }
+}
+
+TEST(MemoryRecordTest, ARewriteKeepsWhatWasTaughtAndTheJumpStillWaiting) {
+  std::string text = jumped("1 posts/", "/b/public/posts", 100) +
+                     shellVisit("/b/content/posts", 90) + jumped("1 gone/", "/x/gone", 100) +
+                     shellVisit("/y/gone", 95) + jumped("1 api/", "/p/api", 5);
+  Corrections corrections{kNow, '/'};
+  bool damaged = false;
+  std::vector<Remembered> entries = rememberedIn(text, kNow, damaged, &corrections);
+  std::erase_if(entries, [](const Remembered& e) { return e.path == "/y/gone"; });  // forgotten
+  std::string rewritten = compactedMemory(entries, kNow, kMostRemembered, &corrections);
+  // The teaching before the visits, the waiting jump after them, outside what the header counts.
+  EXPECT_EQ(taughtRecords(rewritten),
+            "~" + std::to_string(kNow - 90) + " 1 posts//b/content/posts\0"s);
+  EXPECT_EQ(appendedRecords(rewritten), "@" + std::to_string(kNow - 5) + " 1 api//p/api\0"s);
+  // A correction of the waiting jump still counts after the rewrite.
+  rewritten += shellVisit("/q/api");
+  Corrections again{kNow, '/'};
+  entries = rememberedIn(rewritten, kNow, damaged, &again);
+  EXPECT_FALSE(damaged);
+  std::vector<std::string> paths;
+  for (const Remembered& e : entries) paths.push_back(e.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/b/content/posts", "/q/api"}));
+  ASSERT_EQ(again.taught.size(), 2u);
+  EXPECT_EQ(again.taught[1].path, "/q/api");
 }
 
 TEST(MemoryRecordTest, APathIsKeptPlainAndFullOrNotAtAll) {
@@ -242,6 +351,7 @@ class JumpMemoryTest : public ::testing::Test {
     Collect sink(fs);
     sink.everyMatch = every;
     words.insert(words.begin(), "z_subprg");
+    fs.changeToRoot();  // each jump from the root, as a new run
     runCommandLine(s, words, fs, console, sink);
     return sink.paths;
   }
@@ -262,7 +372,7 @@ TEST_F(JumpMemoryTest, TheMostFrecentRememberedMatchAnswersAheadOfTheLiveSearch)
   EXPECT_EQ(jump({"**", "tar"}, true).front(), "/proj/beta/target");
 }
 
-TEST_F(JumpMemoryTest, TheLastWordMustHoldTheLastNameInAnyCaseWhereverItsRarestByteIs) {
+TEST_F(JumpMemoryTest, TheLastWordMustHoldTheLastNameInAnyCaseWhereverItsRarestByteIs_NameFirst) {
   fs.dir("C:\\x\\TAX")
       .dir("C:\\tax\\b")
       .dir("C:\\q\\taxes")
@@ -272,7 +382,62 @@ TEST_F(JumpMemoryTest, TheLastWordMustHoldTheLastNameInAnyCaseWhereverItsRarestB
               visit("/q/taxes", 99, 3) + "=1 1 /cut/tax"s;
   std::vector<std::string> listed = jump({"**", "tax"}, true);
   listed.resize(3);  // then the live search's own
-  EXPECT_EQ(listed, (std::vector<std::string>{"/q/taxes", "/mix/sYntax", "/x/TAX"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"/x/TAX", "/q/taxes", "/mix/sYntax"}));
+}
+
+TEST_F(JumpMemoryTest, ACorrectedJumpIsNotRepeatedAndTheSameWordsWhereTheyLedGoOn) {
+  fs.dir("C:\\b\\public\\posts").dir("C:\\b\\content\\posts").dir("C:\\x");
+  file.text = visit("/b/public/posts", 10, 12) + visit("/b/content/posts", 10, 6);
+  EXPECT_EQ(jump({"posts"}), (std::vector<std::string>{"/b/public/posts"}));
+  // Typed again there: the next one.
+  fs.changeDir("/b/public/posts");
+  JumpMemory memory(file, true);
+  SearchState s;
+  s.memory = &memory;
+  Collect sink(fs);
+  runCommandLine(s, {"z_subprg", "posts"}, fs, console, sink);
+  EXPECT_EQ(sink.paths, (std::vector<std::string>{"/b/content/posts"}));
+  // A jump remembered with its words, corrected by a cd: the words are taught.
+  memory.record("/b/public/posts", console);
+  file.text += appendedVisit(kNow, "/b/content/posts");
+  EXPECT_EQ(jump({"posts"}), (std::vector<std::string>{"/b/content/posts"}));
+  EXPECT_EQ(jump({"posts"}, true).front(), "/b/content/posts");
+  // Still after a rewrite, which keeps it as a teaching.
+  file.rewrite([](std::string_view text) {
+    Corrections corrections{kNow, '/'};
+    bool damaged = false;
+    std::vector<Remembered> entries = rememberedIn(text, kNow, damaged, &corrections);
+    return compactedMemory(std::move(entries), kNow, kMostRemembered, &corrections);
+  });
+  ASSERT_NE(file.text.find("~"), std::string::npos);
+  EXPECT_EQ(jump({"posts"}), (std::vector<std::string>{"/b/content/posts"}));
+}
+
+TEST_F(JumpMemoryTest, ALiveDirectoryNamedSoBeatsARememberedOneThatHoldsTheWord) {
+  fs.dir("C:\\work\\billing-service").dir("C:\\ice").dir("C:\\work\\iceberg");
+  file.text = visit("/work/billing-service", 0, 68);
+  EXPECT_EQ(jump({"ice"}), (std::vector<std::string>{"/ice"}));
+  EXPECT_EQ(console.screenText, "");
+  // Nothing named so: the remembered one.
+  EXPECT_EQ(jump({"serv"}), (std::vector<std::string>{"/work/billing-service"}));
+  EXPECT_EQ(console.screenText, "");
+  // A remembered name that starts with the word answers alone: one look, no live search.
+  file.text += visit("/work/iceberg", 0, 1);
+  fs.log.clear();
+  EXPECT_EQ(jump({"ice"}), (std::vector<std::string>{"/work/iceberg"}));
+  EXPECT_EQ(fs.calls("enter"), std::vector<std::string>{"enter \\work\\iceberg"});
+  EXPECT_EQ(fs.calls("list"), std::vector<std::string>{});
+}
+
+TEST_F(JumpMemoryTest, AListEntersNoMoreRememberedDirectoriesThanItShows) {
+  for (int i = 0; i < 150; ++i) {
+    std::string name = "d" + std::to_string(1000 + i);
+    fs.dir("C:\\m\\" + name);
+    file.text += visit("/m/" + name, 0, 1 + i % 7);
+  }
+  std::vector<std::string> listed = jump({"m", "d"}, true);
+  EXPECT_EQ(listed.size(), 150u + JumpMemory::kMostListed);  // the live search's own follow
+  EXPECT_EQ(fs.calls("enter").size(), JumpMemory::kMostListed);
 }
 
 // A remembered directory that cannot be entered now is passed over; it is forgotten only when it
@@ -360,7 +525,7 @@ TEST_F(JumpMemoryTest, NothingRememberedThatTheWordsReach_TheSearchAnswers) {
   EXPECT_EQ(jump({"proj", "a", "targ"}), (std::vector<std::string>{"/proj/a/target"}));
 }
 
-TEST_F(JumpMemoryTest, TheAnswerIsRememberedAndVisitsAreSummedUpOnceTheyAddAQuarter) {
+TEST_F(JumpMemoryTest, TheAnswerIsRememberedAndVisitsAreSummedUpOnceTheyAdd16KiB) {
   fs.dir("C:\\proj\\a\\target");
   file.present = false;
   file.text.clear();
@@ -370,6 +535,7 @@ TEST_F(JumpMemoryTest, TheAnswerIsRememberedAndVisitsAreSummedUpOnceTheyAddAQuar
     s.memory = &memory;
     Collect sink(fs);
     RememberingSink remembering(sink, fs);
+    fs.changeToRoot();
     ASSERT_EQ(runCommandLine(s, {"z_subprg", "targ"}, fs, console, remembering), i == 0 ? 1 : 0);
     if (i == 0) {
       file.present = true;

@@ -1420,6 +1420,11 @@ visits() {
   [ -f "$file" ] || { echo 0; return; }
   tr '\0' '\n' <"$file" | awk -v p="$1" '
     match($0, /^[+=][0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { n += substr($1, 2) }
+    /^@/ {
+      rest = $0; sub(/^@[0-9]* \^?\.?/, "", rest); k = rest + 0; sub(/^[0-9]+ /, "", rest)
+      for (i = 0; i < k; i++) sub(/^[^\/]*\//, "", rest)
+      if (rest == p) n++
+    }
     END { print n + 0 }'
 }
 
@@ -1587,9 +1592,11 @@ print("done:0")' ;;
     fi
   done
   [ "$failed" -eq 0 ]
-  # Jumps, reflexes and the chooser remembered, each visit once; the row with 0 nothing.
+  # Jumps, reflexes and the chooser remembered, each visit once; the row with 0 nothing. The jump
+  # `z ta` is followed at once (the rows run in one go) by a move to target-x, whose name "ta"
+  # admits: a correction, so it counts as no visit of beta/target.
   run env -u DIRHOP_MEMORY "$DIRHOP_PREFIX/bin/z_subprg" --memory list
-  [ "$output" = "16.00 $T/home/proj/beta/target"$'\n'"8.00 $T/home/work/target-x" ] || {
+  [ "$output" = "12.00 $T/home/proj/beta/target"$'\n'"8.00 $T/home/work/target-x" ] || {
     echo "$output"
     return 1
   }

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <string_view>
 
 #include "platform/limits.h"
@@ -20,6 +23,9 @@ namespace dirhop {
 namespace {
 
 constexpr const char* kMemoryName = "memory";
+
+// How far before the end of a piece its reader looks for two NULs in a row.
+constexpr std::size_t kPairLook = 8192;
 
 // Whether `fd` is the file that `name` in `dir` leads to now: a rewrite may have renamed another
 // into place since it was opened.
@@ -91,19 +97,99 @@ bool PosixMemoryFile::stallsHere() {
   return place_ == Place::kMayStall;
 }
 
-MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& changed) {
-  unmap();
-  text = {};
-  if (stallsHere()) return State::kMayStall;
+int PosixMemoryFile::openForReading(struct stat& st, State& state) {
+  if (stallsHere()) {
+    state = State::kMayStall;
+    return -1;
+  }
   int dir = openPrivateFolder(folder_, false);
-  if (dir < 0) return errno == ENOENT ? State::kAbsent : State::kRefused;
+  if (dir < 0) {
+    state = errno == ENOENT ? State::kAbsent : State::kRefused;
+    return -1;
+  }
   int fd = openPrivateFile(dir, kMemoryName, O_RDONLY | O_NONBLOCK);
   int error = errno;
   close(dir);
-  if (fd < 0) return error == ENOENT ? State::kAbsent : State::kRefused;
+  if (fd < 0) {
+    state = error == ENOENT ? State::kAbsent : State::kRefused;
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) > kMostBytes) {
+    close(fd);
+    state = State::kRefused;
+    return -1;
+  }
+  return fd;
+}
+
+MemoryFile::State PosixMemoryFile::readPieces(
+    const std::function<void(std::string_view piece)>& take, std::int64_t& changed,
+    std::size_t& size) {
+  size = 0;
+  struct stat st;
+  State state = State::kRead;
+  int fd = openForReading(st, state);
+  if (fd < 0) return state;
+  // What was appended after the size was taken is the next run's; a file cut short meanwhile
+  // reads as far as it goes.
+  const std::size_t total = static_cast<std::size_t>(st.st_size);
+  // Not filled first: every byte handed on was read into it.
+  std::size_t capacity = std::min(total, pieceBytes_);
+  std::unique_ptr<char[]> buffer(new char[capacity]);
+  std::size_t held = 0;  // bytes at the start of the buffer not handed on yet
+  while (size < total) {
+    if (held == capacity) {  // a record longer than a piece
+      std::unique_ptr<char[]> larger(new char[2 * capacity]);
+      std::memcpy(larger.get(), buffer.get(), held);
+      buffer = std::move(larger);
+      capacity *= 2;
+    }
+    std::size_t want = std::min(capacity - held, total - size);
+    ssize_t n = pread(fd, buffer.get() + held, want, static_cast<off_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+    held += static_cast<std::size_t>(n);
+    const char* at = buffer.get();
+    // A piece ends between two NULs where it can: an appended record is whole only when the next
+    // one's leading NUL follows its own, which the reader of the piece must see. Looked for near
+    // the end only, NUL by NUL: a record is far shorter than kPairLook, and where there is none
+    // (records a rewrite wrote, none appended) the piece ends after its last NUL.
+    std::size_t end = held;
+    if (size != total) {
+      const void* last = memrchr(at, '\0', held);
+      end = last == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(last) - at) + 1;
+      const std::size_t stop = end > kPairLook ? end - kPairLook : 0;
+      for (std::size_t nul = end; nul > stop + 1;) {  // at[nul - 1] is a NUL
+        if (at[nul - 2] == '\0') {
+          end = nul - 1;
+          break;
+        }
+        const void* before = memrchr(at + stop, '\0', nul - 1 - stop);
+        if (before == nullptr) break;
+        nul = static_cast<std::size_t>(static_cast<const char*>(before) - at) + 1;
+      }
+    }
+    if (end == 0) continue;
+    take(std::string_view(at, end));
+    std::memmove(buffer.get(), at + end, held - end);
+    held -= end;
+  }
+  if (held > 0) take(std::string_view(buffer.get(), held));  // cut short meanwhile
+  close(fd);
+  changed = st.st_mtim.tv_sec;
+  return State::kRead;
+}
+
+MemoryFile::State PosixMemoryFile::read(std::string_view& text, std::int64_t& changed) {
+  unmap();
+  text = {};
   struct stat st;
   State state = State::kRefused;
-  if (fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kMostBytes) {
+  int fd = openForReading(st, state);
+  if (fd < 0) return state;
+  state = State::kRefused;
+  {
     // Copied, not mapped: a mapping of the file would end the run with SIGBUS when another
     // process cuts the file short meanwhile. The copy goes to pages populated in one call, not
     // faulted in one by one. What is appended after the size was taken is the next run's; a file

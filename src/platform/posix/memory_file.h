@@ -12,6 +12,8 @@
 // read.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -27,12 +29,15 @@ class PosixMemoryFile final : public MemoryFile {
   // A memory of 10,000 directories is well under a megabyte; a larger file is not one this
   // program wrote.
   static constexpr std::size_t kMostBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
 
   // `writersWait`: how long a rewrite waits for the shells that hold the old file open after its
-  // rename (kMemoryWritersWait; the tests set their own).
+  // rename (kMemoryWritersWait; the tests set their own). `pieceBytes`: the pieces readPieces
+  // hands on (the tests set their own).
   explicit PosixMemoryFile(std::string folder,
-                           std::chrono::milliseconds writersWait = kMemoryWritersWait)
-      : folder_(std::move(folder)), writersWait_(writersWait) {}
+                           std::chrono::milliseconds writersWait = kMemoryWritersWait,
+                           std::size_t pieceBytes = kPieceBytes)
+      : folder_(std::move(folder)), pieceBytes_(pieceBytes), writersWait_(writersWait) {}
 
   // Tells whether a call on the way to a full path may stall. Where it says so of the folder,
   // nothing there is read or written, and read says kMayStall. Asked once, at the first use.
@@ -49,6 +54,10 @@ class PosixMemoryFile final : public MemoryFile {
   // The file is copied into memory of this object's own: whatever another process does to the
   // file meanwhile, the text stays whole.
   State read(std::string_view& text, std::int64_t& changed) override;
+  // Pieces of at most kPieceBytes (more for a record that long) in one buffer, reused: a jump
+  // reads a large memory without memory of its size to populate and free.
+  State readPieces(const std::function<void(std::string_view piece)>& take, std::int64_t& changed,
+                   std::size_t& size) override;
   bool append(std::string_view record) override;
   bool rewrite(const std::function<std::string(std::string_view text)>& change) override;
   std::int64_t now() const override;
@@ -63,7 +72,11 @@ class PosixMemoryFile final : public MemoryFile {
   // Whether the folder lies where a call may stall, as mayStall_ tells.
   bool stallsHere();
 
+  // The file opened for reading, its status in `st`; -1 with the state to return in `state`.
+  int openForReading(struct stat& st, State& state);
+
   std::string folder_;
+  std::size_t pieceBytes_;
   MayStall mayStall_;
   enum class Place { kUnknown, kSafe, kMayStall } place_ = Place::kUnknown;
   std::chrono::milliseconds writersWait_;
