@@ -176,7 +176,10 @@ int run() {
     const char* memorySetting = env("DIRHOP_MEMORY");
     const bool memoryOff = memorySetting != nullptr && std::string_view(memorySetting) == "0";
     if (argv.size() >= 2 && argv[1] == "--memory") {
-      return dirhop::memoryCommand(argv, memoryOff ? nullptr : &memory, readInput, *console);
+      dirhop::MemoryPlaces places;
+      places.separator = '\\';  // full paths name their drive: C:\...
+      return dirhop::memoryCommand(argv, memoryOff ? nullptr : &memory, readInput, *console,
+                                   places);
     }
     if (placed) state.memoryFile = &memory;
     return dirhop::runProgram([&env](const char* name) { return env(name); }, argv, fileSystem,

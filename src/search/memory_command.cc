@@ -124,13 +124,13 @@ std::string fullPathOf(std::string_view path, const MemoryPlaces& places) {
   return places.here + '/' + std::string(path);
 }
 
-int forgetDirectory(MemoryFile& file, std::string_view given, Console& console) {
-  const std::string path = plainPath(given);
+int forgetDirectory(MemoryFile& file, std::string_view given, char separator, Console& console) {
+  const std::string path = plainPath(given, separator);
   bool held = false;
   const std::int64_t now = file.now();
   bool done = file.rewrite([&](std::string_view text) {
     bool damaged = false;
-    Corrections corrections{now, '/'};
+    Corrections corrections{now, separator};
     std::vector<Remembered> entries = rememberedIn(text, now, damaged, &corrections);
     held = std::erase_if(entries, [&](const Remembered& e) { return e.path == path; }) > 0;
     if (corrections.awaiting.path == path) {
@@ -176,7 +176,7 @@ bool readScore(std::string_view& line, double& score) {
 // visits, rounded, made now. A line whose path is not a full one, holds a NUL or is longer than a
 // path may be is passed over; paths are kept plain (plainPath). An input beyond kMostImportBytes
 // is refused whole: one that never ends is cut there.
-int importScores(MemoryFile& file, std::string_view input, Console& console) {
+int importScores(MemoryFile& file, std::string_view input, char separator, Console& console) {
   if (input.size() > kMostImportBytes) {
     console.screen(msg::kImportTooLarge);
     return 1;
@@ -196,7 +196,7 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
     bool numbered = readScore(line, score);
     std::size_t at = line.find_first_not_of(" \t");
     std::string path = numbered && at != 0 && at != std::string_view::npos
-                           ? plainPath(line.substr(at))
+                           ? plainPath(line.substr(at), separator)
                            : std::string();
     if (path.empty() || !(score >= 0.5 && score < 4e9)) {
       ++passed;
@@ -210,7 +210,7 @@ int importScores(MemoryFile& file, std::string_view input, Console& console) {
     std::string all(text);
     all += '\0';  // a visit appended last stays whole: its NUL is followed by a NUL
     all += records;
-    Corrections corrections{now, '/'};
+    Corrections corrections{now, separator};
     std::vector<Remembered> entries = rememberedIn(all, now, damaged, &corrections);
     return compactedMemory(std::move(entries), now, kMostRemembered, &corrections);
   });
@@ -230,11 +230,14 @@ int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
                   const std::function<std::string()>& input, Console& console,
                   const MemoryPlaces& places) {
   const std::string what = argv.size() >= 3 ? argv[2] : "";
-  const bool withPath = argv.size() == 4 && !argv[3].empty() && argv[3][0] == '/';
-  // Forget takes a place as the user names it, where it can be told.
+  const char separator = places.separator;
+  const bool withPath = argv.size() == 4 && !plainPath(argv[3], separator).empty();
+  // Forget takes a place as the user names it, where it can be told (on a system of drives, a
+  // full path only).
   const bool named =
       argv.size() == 4 && !argv[3].empty() &&
-      (argv[3][0] == '/' || (argv[3][0] == '~' ? !places.home.empty() : !places.here.empty()));
+      (withPath ||
+       (separator == '/' && (argv[3][0] == '~' ? !places.home.empty() : !places.here.empty())));
   if (!((argv.size() == 3 && (what == "list" || what == "import")) ||
         (argv.size() > 3 && what == "list") || (named && what == "forget") ||
         (withPath && what == "add"))) {
@@ -249,10 +252,13 @@ int memoryCommand(const std::vector<std::string>& argv, MemoryFile* file,
     return listReached(*file, {argv.begin() + 3, argv.end()}, places, console);
   }
   if (what == "list") return listMemory(*file, console);
-  if (what == "forget") return forgetDirectory(*file, fullPathOf(argv[3], places), console);
-  if (what == "import") return importScores(*file, input(), console);
+  if (what == "forget") {
+    const std::string given = separator == '/' ? fullPathOf(argv[3], places) : argv[3];
+    return forgetDirectory(*file, given, separator, console);
+  }
+  if (what == "import") return importScores(*file, input(), separator, console);
   // add: a shell's visit, when it cannot append itself (no file yet). Quiet: the shell goes on.
-  const std::string path = plainPath(argv[3]);
+  const std::string path = plainPath(argv[3], separator);
   return !path.empty() && file->append(appendedVisit(file->now(), path)) ? 0 : 1;
 }
 

@@ -15,6 +15,9 @@ class MemoryFile;
 struct MemoryPlaces {
   std::string here;  // the current directory
   std::string home;  // the home directory
+  // Between the names of a path: '/' (a full path starts with it), or '\\' on a system of
+  // drives (a full path starts with its drive, "C:\").
+  char separator = '/';
 };
 
 // `z_subprg --memory ...` (argv[1] is "--memory"): "list [WORDS]", "forget PATH" (a full path,

@@ -307,22 +307,38 @@ std::string listedEntry(const Remembered& entry, std::int64_t now, char end) {
   return line;
 }
 
-std::string plainPath(std::string_view path) {
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos) return "";
-  std::string plain;
+std::string plainPath(std::string_view path, char separator) {
+  if (path.find('\0') != std::string_view::npos) return "";
+  // The root: "/", or a drive's "X:\" where the separator is a backslash (which takes "/" too).
+  std::string root;
+  if (separator == '/') {
+    if (path.empty() || path[0] != '/') return "";
+    root = "/";
+  } else {
+    const bool letter = path.size() >= 3 &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (!letter || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) return "";
+    root = path.substr(0, 2);
+    if (root[0] >= 'a') root[0] = static_cast<char>(root[0] - 'a' + 'A');  // as full paths name it
+    root += separator;
+    path.remove_prefix(3);
+  }
+  std::string plain = root;
+  auto isSeparator = [separator](char c) { return c == separator || c == '/'; };
   while (!path.empty()) {
-    std::size_t end = std::min(path.find('/'), path.size());
+    std::size_t end = std::find_if(path.begin(), path.end(), isSeparator) - path.begin();
     std::string_view name = path.substr(0, end);
     path.remove_prefix(std::min(end + 1, path.size()));
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      plain.resize(plain.rfind('/') == std::string::npos ? 0 : plain.rfind('/'));
+      std::size_t last = plain.rfind(separator);
+      plain.resize(std::max(last, root.size() - 1));
+      if (plain.size() < root.size()) plain = root;
       continue;
     }
-    plain += '/';
+    if (plain.back() != separator) plain += separator;
     plain += name;
   }
-  if (plain.empty()) plain = "/";
   return plain.size() < kMostPathBytes ? plain : "";
 }
 

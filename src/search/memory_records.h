@@ -150,8 +150,9 @@ std::string listedEntry(const Remembered& entry, std::int64_t now, char end);
 
 // `path` as the memory keeps it: a full path without ".", ".." or empty names and without a
 // trailing '/' ("/a/./b//c/../" is "/a/b"). Empty when it is none: not a full path, holding a NUL,
-// or as long as kMostPathBytes or longer.
-std::string plainPath(std::string_view path);
+// or as long as kMostPathBytes or longer. With the separator '\\' a full path is a drive's,
+// "X:\..." ("/" is taken as a separator too): "C:/a\.\b\\" is "C:\a\b".
+std::string plainPath(std::string_view path, char separator = '/');
 
 // The SIZE of the header that begins `text`; 0 when there is none.
 std::size_t summedSize(std::string_view text);

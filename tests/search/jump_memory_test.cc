@@ -260,6 +260,21 @@ TEST(MemoryRecordTest, APathIsKeptPlainAndFullOrNotAtAll) {
     SCOPED_TRACE(row.given.substr(0, 40));
     EXPECT_EQ(plainPath(row.given), row.kept);
   }
+  // On a system of drives a full path names its drive; "/" separates names too.
+  const Row drives[] = {
+      {"C:\\a\\b", "C:\\a\\b"},
+      {"c:/a\\.\\b\\\\c\\..\\", "C:\\a\\b"},
+      {"Z:\\..\\..", "Z:\\"},
+      {"Z:\\", "Z:\\"},
+      {"\\a\\b", ""},
+      {"/a/b", ""},
+      {"C:a", ""},
+      {"1:\\a", ""},
+  };
+  for (const Row& row : drives) {
+    SCOPED_TRACE(row.given);
+    EXPECT_EQ(plainPath(row.given, '\\'), row.kept);
+  }
 }
 
 TEST(MemoryRecordTest, TheRecordsThatHoldAWordAreFoundInWorkLinearInTheText) {

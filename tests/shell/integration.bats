@@ -1413,20 +1413,7 @@ hide-env DIRHOP_LEARN_CD; cd $env.C; dirhop hook; cd $env.D; dirhop hook; '"$jum
   run timeout 60 setsid "${SHELL_CMD[@]}" "$T/.learn"
 }
 
-# visits PATH: the visits of PATH that the memory file holds, summed over its records (+ appended,
-# = rewritten).
-visits() {
-  local file=$XDG_STATE_HOME/dirhop/memory
-  [ -f "$file" ] || { echo 0; return; }
-  tr '\0' '\n' <"$file" | awk -v p="$1" '
-    match($0, /^[+=][0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { n += substr($1, 2) }
-    /^@/ {
-      rest = $0; sub(/^@[0-9]* \^?\.?/, "", rest); k = rest + 0; sub(/^[0-9]+ /, "", rest)
-      for (i = 0; i < k; i++) sub(/^[^\/]*\//, "", rest)
-      if (rest == p) n++
-    }
-    END { print n + 0 }'
-}
+load visits
 
 @test "memory: every change of directory is learned once, none with DIRHOP_LEARN_CD=0, a jump once" {
   mkdir -p "$HOME/projects/src" "$HOME/proj2/src" "$HOME/a" "$HOME/b"

@@ -626,20 +626,7 @@ tmux_select() {
 
 # ---- The memory learns every change of directory at the prompt ----
 
-# visits PATH: the visits of PATH that the memory file holds, summed over its records (+ appended,
-# = rewritten, @ a jump with its words).
-visits() {
-  local file=$XDG_STATE_HOME/dirhop/memory
-  [ -f "$file" ] || { echo 0; return; }
-  tr '\0' '\n' <"$file" | awk -v p="$1" '
-    match($0, /^[+=][0-9]+ [0-9]* /) && substr($0, RLENGTH + 1) == p { n += substr($1, 2) }
-    /^@/ {
-      rest = $0; sub(/^@[0-9]* \^?\.?/, "", rest); k = rest + 0; sub(/^[0-9]+ /, "", rest)
-      for (i = 0; i < k; i++) sub(/^[^\/]*\//, "", rest)
-      if (rest == p) n++
-    }
-    END { print n + 0 }'
-}
+load visits
 
 @test "the prompt learns a plain cd once, a jump counts once, DIRHOP_LEARN_CD=0 learns nothing, \$? and records' times kept" {
   case $DIRHOP_TEST_SHELL in bash | zsh | fish | nu) ;; *) skip "$DIRHOP_TEST_SHELL has no hook at a change of directory" ;; esac

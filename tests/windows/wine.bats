@@ -465,9 +465,12 @@ MEMORY_NOTE='dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man d
     "z.cmd|$T/start|${LEVELS[*]} proj ab gh"
   expect_call 1 0 "$target"
   expect_call 2 0 "$target"
-  # The file and its records: one visit each, in this program's own form.
-  [ "$(tr '\0' '|' <app/dirhop/memory | sed 's/+1 [0-9]* /+1 TIME /g')" = "|+1 TIME $target||+1 TIME $target|" ] ||
-    { printf 'memory %q\n' "$(tr '\0' '|' <app/dirhop/memory)"; return 1; }
+  # The file and its records: one jump each, with its words, in this program's own form.
+  local jumps=0 record
+  while IFS= read -r -d '' record; do
+    [[ $record == @[0-9]*" "*"/$target" ]] && jumps=$((jumps + 1))
+  done <app/dirhop/memory
+  [ "$jumps" = 2 ] || { printf 'memory %q\n' "$(tr '\0' '|' <app/dirhop/memory)"; return 1; }
   # One word from elsewhere, where words reach a directory at any depth.
   DIRHOP_ANY_DEPTH=1 DIRHOP_Z_DRIVES=z: run_scripts off "z.cmd|$T/start|ghij"
   expect_call 1 0 "$target"
@@ -497,21 +500,21 @@ MEMORY_NOTE='dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man d
   [ "$err" = "${note/REASON/holds damaged records, which are passed over}"$'\n\r' ] || { printf 'err %q\n' "$err"; return 1; }
   [ "$(head -c 3 app/dirhop/memory)" = "#1 " ] && [ ! -e app/dirhop/memory.new999 ] ||
     { printf 'memory %q\n' "$(tr '\0' '|' <app/dirhop/memory)"; ls app/dirhop; return 1; }
-  [[ $(tr '\0' '|' <app/dirhop/memory) == *"|=1 "*" $live|" ]] || { printf 'memory %q\n' "$(tr '\0' '|' <app/dirhop/memory)"; return 1; }
+  [[ $(tr '\0' '|' <app/dirhop/memory) == *"|@"*"/$live|" ]] || { printf 'memory %q\n' "$(tr '\0' '|' <app/dirhop/memory)"; return 1; }
   # Too large, and a folder that is a link: the live search answers, and nothing is written.
   rm -rf app/dirhop
   mkdir app/dirhop
   truncate -s $((16 * 1024 * 1024 + 1)) app/dirhop/memory
   run_scripts off "z.cmd|$T/proj|.ab gh"
   expect_call 1 0 "$live"
-  [ "$err" = "${note/REASON/is not used: it is a link, another user\'s, open to others, unreadable or too large}"$'\n\r' ] ||
+  [ "$err" = "${note/REASON/is not used: it is a link, another user\'s, not a regular file, unreadable or too large}"$'\n\r' ] ||
     { printf 'err %q\n' "$err"; return 1; }
   [ "$(stat -c %s app/dirhop/memory)" -eq $((16 * 1024 * 1024 + 1)) ]
   rm -rf app/dirhop
   ln -s ../elsewhere app/dirhop
   run_scripts off "z.cmd|$T/proj|.ab gh"
   expect_call 1 0 "$live"
-  [ "$err" = "${note/REASON/is not used: it is a link, another user\'s, open to others, unreadable or too large}"$'\n\r' ] ||
+  [ "$err" = "${note/REASON/is not used: it is a link, another user\'s, not a regular file, unreadable or too large}"$'\n\r' ] ||
     { printf 'err %q\n' "$err"; return 1; }
   [ -z "$(ls -A elsewhere)" ]
   # No full path in LOCALAPPDATA: nothing remembered, nothing said, no folder made here.
@@ -532,7 +535,6 @@ MEMORY_NOTE='dirhop: the memory PATH REASON (DIRHOP_MEMORY=0 turns it off; man d
   expect 0 "" "dirhop: 0 directories imported; 1 lines passed over (not SCORE /PATH)."
   SCRIPT_START="$SCRIPT_START"$'@set DIRHOP_MEMORY=0\r\n' run_memory '--memory list'
   expect 1 "" "dirhop: the memory is off (DIRHOP_MEMORY=0)."
-  skip "the --memory commands take only a path that begins with /, not a drive's full path (X:\\...)"
   run_scripts off "z.cmd|$T/proj|.ab gh"
   expect_call 1 0 "$target"
   run_memory "--memory forget $target"
