@@ -506,7 +506,8 @@ TEST_F(JumpMemoryTest, ASkippedDirectoryAndWhatLiesBelowIsNoAnswer) {
 TEST_F(JumpMemoryTest, RememberedDirectoriesAreTriedWithinTheBudgetAndTheTimeLimit) {
   // More remembered matches than the budget, none there: the budget ends the run.
   std::string text;
-  for (long i = 0; i < kStepBudget + 10; ++i) text += visit("/d" + std::to_string(i) + "/target");
+  for (long i = 0; i < kStepBudget + 10; ++i)
+    text += (visit)("/d" + std::to_string(i) + "/target");  // (visit): not std::visit
   file.text = text;
   EXPECT_EQ(jump({"targ"}).size(), 0u);
   EXPECT_EQ(fs.calls("enter").size(), static_cast<std::size_t>(kStepBudget));
@@ -523,7 +524,7 @@ TEST_F(JumpMemoryTest, RememberedDirectoriesAreTriedWithinTheBudgetAndTheTimeLim
     } else {
       fs.slow(dir, 10'000);
     }
-    text += visit(std::string("/") + c + "/target", 0, static_cast<std::uint32_t>(200 - c));
+    text += (visit)(std::string("/") + c + "/target", 0, static_cast<std::uint32_t>(200 - c));
   }
   file.text = text;
   runMs = 70;
