@@ -10,7 +10,7 @@
  *                 no type, so that the search must look at both.
  * While a lookup waits, the kernel holds every other lookup in the same directory, so q2 has a
  * parent of its own. A blocked call waits until the file named by STALL_RELEASE exists, then
- * answers. Usage: STALL_RELEASE=FILE stall_fs MOUNTPOINT
+ * answers, as every later one does. Usage: STALL_RELEASE=FILE stall_fs MOUNTPOINT
  */
 #define FUSE_USE_VERSION 31
 #include <errno.h>
@@ -27,9 +27,14 @@ static const char *const kDirs[] = {"/",   "/q1",     "/p1",         "/p1/q2", "
 static const char kLink[] = "/lk/alink";
 enum { kSlowChildren = 3000, kStalledChildren = 10 };
 
+/* Once released, released for good: a call that comes after the file is gone again (the test
+ * removed its folder) answers at once. */
+static volatile int released;
+
 static void wait_for_release(void) {
   const char *release = getenv("STALL_RELEASE");
-  while (release != NULL && access(release, F_OK) != 0) usleep(20000);
+  while (!released && release != NULL && access(release, F_OK) != 0) usleep(20000);
+  released = 1;
 }
 
 /* Whether PATH is "/PARENT/" followed by PREFIX and DIGITS digits forming a number below COUNT. */

@@ -18,6 +18,11 @@ setup() {
 
 teardown() {
   touch "$T/release"
+  # A helper left waiting goes on once released, and may ask the server again: the release file
+  # stays until every helper of the run has ended (5 s at most), else a call made after it went
+  # would wait for good and hold the suite.
+  local waits=50
+  while [ -n "$(left_behind)" ] && [ "$((waits -= 1))" -gt 0 ]; do sleep 0.1; done
   # Busy while a released helper is still on its way out: asked again for up to a second.
   local tries=10
   until fusermount3 -u "$T/m" 2>/dev/null; do
