@@ -1468,6 +1468,16 @@ load visits
     fi
   done
   [ "$failed" -eq 0 ]
+  # An open mode: still a regular file of the user's own, so the shell appends, and the program
+  # agrees: it closes the mode and reads what the shell appended.
+  rm -rf "$memory" "$T/target"
+  : >"$memory"
+  chmod 666 "$memory"
+  learn_run
+  [ "$status" -eq 0 ] && [ "$output" = "done:$HOME" ] || { echo "open: status $status: $output"; return 1; }
+  [ "$(visits "$A")" -ge 1 ] || { echo "open: nothing appended"; return 1; }
+  z_subprg --memory list | grep -qx "[0-9.]* $A" || { z_subprg --memory list; return 1; }
+  [ "$(stat -c %a "$memory")" = 600 ]
 }
 
 @test "memory: the hook is added once beside the user's own, loaded twice (bash PROMPT_COMMAND string or array, zsh, tcsh)" {
